@@ -1,0 +1,101 @@
+#include "platform/Cp1252.h"
+
+#include <array>
+#include <cstdint>
+#include <iconv.h>
+#include <unordered_map>
+
+namespace velmora {
+namespace {
+
+// The code point of each byte, built once through iconv.
+struct TCodeTable {
+  std::array<char32_t, 256> ToUnicode{};
+  std::unordered_map<char32_t, unsigned char> FromUnicode;
+
+  TCodeTable() {
+    iconv_t cd = iconv_open("UTF-32LE", "CP1252");
+    for (int b = 0; b < 256; ++b) {
+      char32_t cp = static_cast<char32_t>(b);  // undefined bytes keep their number
+      if (cd != reinterpret_cast<iconv_t>(-1)) {
+        char in = static_cast<char>(b);
+        uint32_t out = 0;
+        char* inPtr = &in;
+        char* outPtr = reinterpret_cast<char*>(&out);
+        size_t inLeft = 1, outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && outLeft == 0)
+          cp = static_cast<char32_t>(out);
+      }
+      ToUnicode[b] = cp;
+      FromUnicode.emplace(cp, static_cast<unsigned char>(b));
+    }
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+};
+
+const TCodeTable& Table() {
+  static const TCodeTable table;
+  return table;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Decodes one UTF-8 sequence; invalid input yields U+FFFD and advances one byte.
+char32_t NextCodePoint(std::string_view text, size_t& i) {
+  unsigned char c = static_cast<unsigned char>(text[i]);
+  int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+  if (extra < 0 || i + size_t(extra) >= text.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+  for (int k = 1; k <= extra; ++k) {
+    unsigned char cc = static_cast<unsigned char>(text[i + size_t(k)]);
+    if ((cc & 0xC0) != 0x80) { ++i; return 0xFFFD; }
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  i += size_t(extra) + 1;
+  return cp;
+}
+
+}  // namespace
+
+std::string Cp1252ToUtf8(std::string_view text) {
+  const TCodeTable& table = Table();
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) AppendUtf8(out, table.ToUnicode[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+std::string Utf8ToCp1252(std::string_view text) {
+  const TCodeTable& table = Table();
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    char32_t cp = NextCodePoint(text, i);
+    auto it = table.FromUnicode.find(cp);
+    out += it == table.FromUnicode.end() ? '?' : static_cast<char>(it->second);
+  }
+  return out;
+}
+
+}  // namespace velmora

@@ -1,0 +1,27 @@
+#pragma once
+// The arithmetic every subsystem shares.
+//
+// Round rounds to the nearest integer with halves to the even neighbour and is
+// computed in extended precision (long double is the 80-bit type on x86-64).
+// Integer division: C++ '/' already truncates toward zero and '%' already takes
+// the dividend's sign, which is exactly what the file formats and the motion
+// arithmetic expect, so plain operators are used for div and rem.
+#include <cmath>
+#include <cstdint>
+
+namespace velmora {
+
+// Nearest integer, ties to even (the FPU's default mode), in extended precision.
+inline int64_t Round(long double value) { return static_cast<int64_t>(std::nearbyintl(value)); }
+
+// Truncating division and dividend-signed remainder, named for readability where
+// the algorithm spells them out.
+constexpr int64_t Div(int64_t a, int64_t b) { return a / b; }
+constexpr int64_t Rem(int64_t a, int64_t b) { return a % b; }
+
+// Cosine of an angle in degrees, computed in extended precision, delivered as double.
+inline double DegCos(long double degrees) {
+  return static_cast<double>(std::cos(degrees * 3.14159265358979323846264338327950288L / 180.0L));
+}
+
+}  // namespace velmora

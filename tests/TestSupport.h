@@ -1,0 +1,42 @@
+#pragma once
+// Helpers shared by the test programs: temporary folders, fixture paths,
+// whole-file I/O and running a command.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh private folder under the temporary folder, removed with everything in it.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return FPath; }
+  std::string operator/(const std::string& name) const { return (FPath / name).string(); }
+
+private:
+  std::filesystem::path FPath;
+};
+
+// Path of a committed fixture file under tests/fixtures.
+std::string Fixture(const std::string& name);
+
+std::vector<uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+void WriteText(const std::string& path, const std::string& text);
+
+struct CommandResult {
+  int ExitCode = -1;
+  std::string Output;  // standard output only
+};
+// Runs a shell command line and collects its standard output.
+CommandResult Run(const std::string& commandLine);
+
+// Path of the velmora-tool executable of this build.
+std::string ToolPath();
+
+}  // namespace testsupport

@@ -1,0 +1,8 @@
+#pragma once
+// The sub-commands of velmora-tool; each lives in its own source file.
+#include <string>
+#include <vector>
+
+int RunInfo(const std::vector<std::string>& args);
+int RunRender(const std::vector<std::string>& args);
+int RunBench(const std::vector<std::string>& args);

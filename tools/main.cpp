@@ -1,0 +1,42 @@
+// velmora-tool: inspect, render and measure savers and projects from the command line.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+
+namespace {
+
+void Usage(FILE* out) {
+  std::fputs(
+      "Usage: velmora-tool COMMAND [ARGS]\n"
+      "\n"
+      "Commands:\n"
+      "  info [--json] FILE      summary of a project or saver file\n"
+      "  render FILE --frames N --out DIR [options]\n"
+      "                          render frames deterministically to PNG files\n"
+      "  bench FILE [--frames N] [--size WxH]\n"
+      "                          measure the frame time\n",
+      out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    Usage(stderr);
+    return 2;
+  }
+  std::string command = argv[1];
+  std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "info") return RunInfo(args);
+  if (command == "render") return RunRender(args);
+  if (command == "bench") return RunBench(args);
+  if (command == "--help" || command == "-h" || command == "help") {
+    Usage(stdout);
+    return 0;
+  }
+  std::fprintf(stderr, "velmora-tool: unknown command '%s'\n", command.c_str());
+  Usage(stderr);
+  return 2;
+}
