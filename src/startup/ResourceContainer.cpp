@@ -1,0 +1,132 @@
+#include "startup/ResourceContainer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+constexpr char MarkerText[] = "{ZQRESROURCE}";
+constexpr int MarkerLength = 13;
+constexpr size_t BlockSize = 1001;
+
+struct TFileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
+
+TFilePtr OpenForReading(const std::string& fileName) {
+  return TFilePtr(std::fopen(fileName.c_str(), "rbe"));
+}
+
+// A little-endian int32 from the stream; bytes missing at the end read as 0.
+int32_t ReadInt32(std::FILE* f) {
+  uint8_t b[4] = {0, 0, 0, 0};
+  if (std::fread(b, 1, 4, f) == 0) return 0;
+  return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+}
+
+// Creates (or cuts) the output file; never follows a link at that name.
+TFilePtr CreateOutput(const std::string& name) {
+  if (name.empty()) return nullptr;
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) ::close(fd);
+  return TFilePtr(f);
+}
+
+// Copies up to size bytes from in to out in 1001-byte chunks. The input is
+// advanced by the bytes read, whatever the output accepts, so the next size
+// field is read from its right place.
+void CopyResource(std::FILE* in, std::FILE* out, int64_t size) {
+  std::array<char, BlockSize> buffer;
+  int64_t total = 0;
+  while (total < size) {
+    size_t chunk = static_cast<size_t>(std::min<int64_t>(BlockSize, size - total));
+    size_t n = std::fread(buffer.data(), 1, chunk, in);
+    if (n == 0) break;
+    std::fwrite(buffer.data(), 1, n, out);
+    total += static_cast<int64_t>(n);
+  }
+}
+
+void SkipResource(std::FILE* in, int64_t size) {
+  if (size > 0) ::fseeko(in, static_cast<off_t>(size), SEEK_CUR);
+}
+
+}  // namespace
+
+bool FindContainer(const std::string& FileName, int64_t& DataOffset, int32_t& ResourceCount) {
+  TFilePtr file = OpenForReading(FileName);
+  if (!file) return false;
+
+  std::array<uint8_t, BlockSize> block;
+  int i = 0;  // marker characters matched so far
+  int64_t c = 0;
+  size_t n;
+  while ((n = std::fread(block.data(), 1, block.size(), file.get())) > 0) {
+    for (size_t k = 0; k < n; ++k) {
+      ++c;
+      const uint8_t plain = static_cast<uint8_t>(block[k] - 1);
+      if (plain != static_cast<uint8_t>(MarkerText[i])) {
+        // The byte that broke a partial match may itself start the marker.
+        i = plain == static_cast<uint8_t>(MarkerText[0]) ? 1 : 0;
+        continue;
+      }
+      if (++i == MarkerLength) {
+        if (::fseeko(file.get(), static_cast<off_t>(c), SEEK_SET) != 0) return false;
+        DataOffset = c;
+        ResourceCount = ReadInt32(file.get());
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void ExtractResources(const std::string& FileName, const std::vector<std::string>& Names) {
+  int64_t dataOffset = 0;
+  int32_t found = 0;
+  if (!FindContainer(FileName, dataOffset, found)) return;
+
+  TFilePtr in = OpenForReading(FileName);
+  if (!in || ::fseeko(in.get(), static_cast<off_t>(dataOffset), SEEK_SET) != 0) return;
+  const int64_t count = ReadInt32(in.get());
+
+  for (int64_t k = 1; k <= count && k <= static_cast<int64_t>(Names.size()); ++k) {
+    const int64_t size = std::max<int64_t>(0, ReadInt32(in.get()));
+    TFilePtr out = CreateOutput(Names[static_cast<size_t>(k - 1)]);
+    if (out)
+      CopyResource(in.get(), out.get(), size);
+    else
+      SkipResource(in.get(), size);
+  }
+}
+
+std::vector<int64_t> ReadResourceSizes(const std::string& FileName) {
+  std::vector<int64_t> sizes;
+  int64_t dataOffset = 0;
+  int32_t count = 0;
+  if (!FindContainer(FileName, dataOffset, count)) return sizes;
+
+  TFilePtr in = OpenForReading(FileName);
+  if (!in || ::fseeko(in.get(), static_cast<off_t>(dataOffset + 4), SEEK_SET) != 0) return sizes;
+  for (int32_t k = 0; k < count; ++k) {
+    uint8_t b[4];
+    if (std::fread(b, 1, 4, in.get()) != 4) break;
+    const int32_t size =
+        static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    sizes.push_back(size);
+    SkipResource(in.get(), size);
+  }
+  return sizes;
+}
+
+}  // namespace velmora
