@@ -1,0 +1,64 @@
+#pragma once
+// Drifting snowflakes over the composed frame. Larger flakes fall faster, so
+// the sizes read as depth. The engine points the effect at its frame bitmap,
+// hands it the elapsed time and the weather values before each Step, and Step
+// moves every flake and draws it.
+#include <cstdint>
+#include <vector>
+
+#include "platform/TBitmap32.h"
+#include "platform/TRandom.h"
+
+namespace velmora {
+
+class TSnow {
+public:
+  struct TFlake {
+    double X = 0;  // centre pixel
+    double Y = 0;
+    int32_t Size = 0;
+    double Drift = 0;  // -1, 0 or +1: sideways per unit of fall step
+  };
+
+  static constexpr int32_t MaxCount = 1000;
+
+  explicit TSnow(uint32_t seed = TRandom::ClockSeed()) : FRandom(seed) {}
+
+  // Set by the owner: the target (not owned) and, before each Step, the frame's values.
+  TBitmap32* Bitmap = nullptr;
+  int32_t SpeedIndex = 2;  // into SpeedTable; clamped into it
+  int32_t SpeedPercent = 100;
+  int32_t Elapsed = 0;     // milliseconds since the previous frame
+  int32_t Opacity = 10;    // tenths; treated as 0..10
+  int32_t MaxSize = 8;     // largest flake; 8 until the engine hands over the weather's size
+
+  // At most MaxCount; a negative count gives no flakes.
+  void SetCount(int32_t n);
+  int32_t Count() const { return FCount; }
+  // Count flakes at random places on the bitmap.
+  void Reset();
+  // Moves every flake by Elapsed, then draws them all onto Bitmap.
+  void Step();
+
+  // One flake with its centre pixel at (x, y).
+  void DrawFlake(int x, int y, int32_t size);
+  // A blended disc of radius r: one span per row, both ends included.
+  void FillDisc(int x, int y, int r, TColor32 colour);
+
+  std::vector<TFlake>& Flakes() { return FFlakes; }
+  const std::vector<TFlake>& Flakes() const { return FFlakes; }
+  TRandom& Random() { return FRandom; }
+
+private:
+  int BitmapWidth() const { return Bitmap ? Bitmap->Width() : 0; }
+  int BitmapHeight() const { return Bitmap ? Bitmap->Height() : 0; }
+  void Move();
+  void Draw();
+  void BlendPixel(int x, int y, TColor32 colour);
+
+  int32_t FCount = 0;
+  std::vector<TFlake> FFlakes;
+  TRandom FRandom;
+};
+
+}  // namespace velmora

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "engine/TRain.h"
+
+using namespace velmora;
+
+namespace {
+
+// A rain effect on a bitmap, with the values the engine would hand over for a
+// 50 ms frame at normal speed and vertical rain.
+struct RainFixture {
+  explicit RainFixture(int w = 200, int h = 100, int count = 50, uint32_t seed = 1) : Target(w, h), Rain(seed) {
+    Rain.Bitmap = &Target;
+    Rain.SetCount(count);
+    Rain.Reset();
+    Rain.Elapsed = 50;
+    Rain.SpeedIndex = 10;
+    Rain.SpeedPercent = 100;
+    Rain.Angle = 90;
+    Rain.StreakLength = 10;
+    Rain.Opacity = 10;
+  }
+  TBitmap32 Target;
+  TRain Rain;
+};
+
+}  // namespace
+
+TEST(TRain, SetCountCapsAtAThousandAndGivesNoDropsForANegativeCount) {
+  struct Case { int32_t in, out; };
+  for (Case c : {Case{5000, 1000}, {1000, 1000}, {37, 37}, {0, 0}, {-5, 0}}) {
+    RainFixture f(100, 100, c.in);
+    EXPECT_EQ(f.Rain.Count(), c.out) << c.in;
+    EXPECT_EQ(f.Rain.Drops().size(), static_cast<size_t>(c.out)) << c.in;
+    f.Rain.Step();  // and a step with no drops is harmless
+  }
+}
+
+TEST(TRain, ResetPlacesDropsOnTheBitmapWithEveryDepthAndLength) {
+  RainFixture f(64, 32, 1000);
+  std::set<int> depths, lengths;
+  for (const auto& d : f.Rain.Drops()) {
+    ASSERT_GE(d.X, 0);
+    ASSERT_LT(d.X, 64);
+    ASSERT_GE(d.Y, 0);
+    ASSERT_LT(d.Y, 32);
+    ASSERT_EQ(d.X, std::floor(d.X));
+    depths.insert(d.Depth);
+    lengths.insert(d.LengthFactor);
+  }
+  EXPECT_EQ(depths, (std::set<int>{2, 3, 4}));
+  EXPECT_EQ(lengths, (std::set<int>{1, 2, 3, 4}));
+}
+
+TEST(TRain, FallsThreeTimesItsDepthPerFiftyMillisecondsScaledBySpeed) {
+  struct Case { int32_t speedIndex, speedPercent, elapsed; double perDepth; };
+  for (Case c : {Case{10, 100, 50, 3.0}, {10, 100, 25, 1.5}, {0, 100, 50, 0.3}, {20, 100, 50, 15.0},
+                 {10, 200, 50, 6.0}, {-4, 100, 50, 0.3}, {21, 100, 50, 15.0}, {99, 100, 50, 15.0}}) {
+    RainFixture f(100, 200, 20);
+    for (auto& d : f.Rain.Drops()) d.Y = 0;
+    auto before = f.Rain.Drops();
+    f.Rain.SpeedIndex = c.speedIndex;
+    f.Rain.SpeedPercent = c.speedPercent;
+    f.Rain.Elapsed = c.elapsed;
+    f.Rain.Step();
+    for (size_t i = 0; i < before.size(); ++i)
+      ASSERT_NEAR(f.Rain.Drops()[i].Y - before[i].Y, before[i].Depth * c.perDepth, 1e-9) << c.speedIndex;
+  }
+}
+
+TEST(TRain, VerticalRainKeepsItsColumnAndRestartsAboveTheTop) {
+  RainFixture f(100, 60, 200);
+  auto start = f.Rain.Drops();
+  bool restarted = false;
+  for (int frame = 0; frame < 100; ++frame) {
+    auto before = f.Rain.Drops();
+    f.Rain.Step();
+    for (size_t i = 0; i < start.size(); ++i) {
+      const auto& d = f.Rain.Drops()[i];
+      ASSERT_EQ(std::lround(d.X), std::lround(start[i].X));
+      if (d.Y < before[i].Y) {  // passed below the picture
+        restarted = true;
+        ASSERT_GT(before[i].Y + before[i].Depth * 3, 60);
+        ASSERT_GT(d.Y, -100);
+        ASSERT_LE(d.Y, 0);
+      }
+    }
+  }
+  EXPECT_TRUE(restarted);
+}
+
+TEST(TRain, SlantedRainDriftsByTheCosinePerPixelOfFall) {
+  RainFixture f(1000, 100, 20);
+  f.Rain.Angle = 180 - 60;  // SizeOrAngle 60 drifts to the left by half the fall
+  for (auto& d : f.Rain.Drops()) d = {500, 0, d.Depth, d.LengthFactor};
+  auto before = f.Rain.Drops();
+  f.Rain.Step();
+  for (size_t i = 0; i < before.size(); ++i) {
+    const double fall = f.Rain.Drops()[i].Y - before[i].Y;
+    ASSERT_NEAR(f.Rain.Drops()[i].X, 500 - 0.5 * fall, 1e-9);
+  }
+}
+
+TEST(TRain, DropsLeavingSidewaysComeInOnTheOtherSide) {
+  // Out on the right: put back at -99..0 at once.
+  {
+    RainFixture f(100, 100, 300);
+    f.Rain.Angle = 0;  // moves right by its full fall
+    for (auto& d : f.Rain.Drops()) d = {120, 0, d.Depth, d.LengthFactor};
+    f.Rain.Step();
+    for (const auto& d : f.Rain.Drops()) {
+      ASSERT_GT(d.X, -100);
+      ASSERT_LE(d.X, 0);
+    }
+  }
+  // Out on the left: put at W + 0..99, and back to -99..0 unless within 20 of the edge.
+  RainFixture f(100, 100, 1000);
+  f.Rain.Angle = 180;
+  for (auto& d : f.Rain.Drops()) d = {-19, 0, d.Depth, d.LengthFactor};
+  f.Rain.Step();
+  int right = 0, left = 0;
+  for (const auto& d : f.Rain.Drops()) {
+    if (d.X >= 100) {
+      ASSERT_LE(d.X, 120);
+      ++right;
+    } else {
+      ASSERT_GT(d.X, -100);
+      ASSERT_LE(d.X, 0);
+      ++left;
+    }
+  }
+  EXPECT_GT(right, 100);  // about 21 in 100
+  EXPECT_GT(left, 600);
+}
+
+TEST(TRain, NothingMovesWhenNoTimePassed) {
+  RainFixture f(100, 100, 100);
+  f.Rain.Angle = 30;
+  auto before = f.Rain.Drops();
+  f.Rain.Elapsed = 0;
+  f.Rain.Step();
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(f.Rain.Drops()[i].X, before[i].X);
+    EXPECT_EQ(f.Rain.Drops()[i].Y, before[i].Y);
+  }
+}
+
+TEST(TRain, SameSeedSameRain) {
+  RainFixture a(300, 200, 500, 9), b(300, 200, 500, 9);
+  for (int i = 0; i < 50; ++i) {
+    a.Rain.Step();
+    b.Rain.Step();
+  }
+  for (size_t i = 0; i < a.Rain.Drops().size(); ++i) {
+    ASSERT_EQ(a.Rain.Drops()[i].X, b.Rain.Drops()[i].X);
+    ASSERT_EQ(a.Rain.Drops()[i].Y, b.Rain.Drops()[i].Y);
+  }
+}
