@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "platform/Numerics.h"
+#include "project/CommonConst.h"
 
 namespace velmora {
 
 namespace {
 
-// Percentages of the normal fall speed, indexed by the weather's SpeedIndex.
-constexpr int32_t kSpeedTable[21] = {10, 20, 30, 45, 50, 60, 70, 75, 80, 90, 100,
-                                     120, 140, 160, 180, 200, 220, 240, 360, 480, 500};
-
-int32_t SpeedEntry(int32_t index) { return kSpeedTable[std::clamp(index, 0, 20)]; }
+// The fall speed percentage; an index outside the table takes its nearest end.
+int32_t SpeedEntry(int32_t index) {
+  return SpeedTable[static_cast<size_t>(std::clamp<int32_t>(index, 0, SpeedTable.size() - 1))];
+}
 
 }  // namespace
 
