@@ -1,0 +1,481 @@
+#include "objects/TAnimObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "objects/ObjectFolders.h"
+#include "objects/TObjectThread.h"
+#include "platform/Cp1252.h"
+#include "platform/Numerics.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr long double Pi = 3.14159265358979323846264338327950288L;
+
+// Round into the int32 range (positions far outside the screen stay finite).
+int32_t RoundToInt(long double value) {
+  if (!(value == value)) return 0;  // NaN
+  if (value > 2147483647.0L) return 2147483647;
+  if (value < -2147483648.0L) return -2147483647 - 1;
+  return static_cast<int32_t>(Round(value));
+}
+
+uint8_t ClampAlpha(int64_t alpha) { return static_cast<uint8_t>(std::clamp<int64_t>(alpha, 0, 255)); }
+
+}  // namespace
+
+TAnimObject::TAnimObject()
+    : Thread(std::make_unique<TObjectThread>(*this)),
+      FClock(&TSystemClock::Instance()),
+      FSeedSource(&TRandom::ClockSeed),
+      FImagesFolder(SharedFolder() + "images/"),
+      FRandom(TRandom::ClockSeed()) {}
+
+TAnimObject::~TAnimObject() { EndWorker(); }
+
+void TAnimObject::EndWorker() {
+  if (!Thread) return;
+  Stop();
+  Thread->Terminate();
+}
+
+uint32_t TAnimObject::NextSeed() const { return FSeedSource ? FSeedSource() : TRandom::ClockSeed(); }
+
+std::string TAnimObject::SectionName() const { return "Obj" + std::to_string(Index); }
+
+uint8_t TAnimObject::OpacityAlpha() const {
+  return ClampAlpha(Round(static_cast<long double>(int64_t(Opacity) * 2550) / 100.0L));
+}
+
+void TAnimObject::SetMasterAlpha(uint8_t alpha) { FMasterAlpha = alpha; }
+
+// ---------------------------------------------------------------- definition
+
+uint8_t TAnimObject::ParseOffScreenOpt(const std::string& text) {
+  uint8_t edges = 0;
+  for (char c : text) {
+    if (c == 'T') edges |= oeTop;
+    if (c == 'B') edges |= oeBottom;
+    if (c == 'L') edges |= oeLeft;
+    if (c == 'R') edges |= oeRight;
+  }
+  return edges;
+}
+
+std::string TAnimObject::OffScreenOptText(uint8_t edges) {
+  std::string text;
+  if (edges & oeTop) text += 'T';
+  if (edges & oeBottom) text += 'B';
+  if (edges & oeLeft) text += 'L';
+  if (edges & oeRight) text += 'R';
+  return text;
+}
+
+void TAnimObject::ReadCommonKeys(const std::string& text) {
+  Definition.SetText(text);
+  const TIniDocument& d = Definition;
+  const std::string s = SectionName();
+  Width = d.ReadInteger(s, "Width", Width);
+  Height = d.ReadInteger(s, "Height", Height);
+  Scaled = d.ReadBool(s, "Scaled", true);
+  Scaled = true;  // every object is drawn scaled to the output
+  WidthSize = d.ReadInteger(s, "WidthSize", 100);
+  HeightSize = d.ReadInteger(s, "HeightSize", 100);
+  MoveArea.Left = d.ReadInteger(s, "MoveAreaRectleft", MoveArea.Left);
+  MoveArea.Top = d.ReadInteger(s, "MoveAreaRecttop", MoveArea.Top);
+  MoveArea.Right = d.ReadInteger(s, "MoveAreaRectright", MoveArea.Right);
+  MoveArea.Bottom = d.ReadInteger(s, "MoveAreaRectbottom", MoveArea.Bottom);
+  StepSpeed = d.ReadInteger(s, "Speed", 10);
+  InitialDir = d.ReadByte(s, "InitialDir", InitialDir);
+  PosLeftType = d.ReadByte(s, "PosLeftType", 0);
+  PosTopType = d.ReadByte(s, "PosTopType", 0);
+  PosLeft = d.ReadInteger(s, "PosLeft", 100);
+  PosTop = d.ReadInteger(s, "PosTop", 100);
+  ObjFacing = d.ReadByte(s, "ObjFacing", 1);
+  Opacity = d.ReadInteger(s, "Opacity", 10);
+  DisplaySec = d.ReadInteger(s, "DisplaySec", 0);
+  DisplayDurationType = d.ReadByte(s, "DisplayDurationType", 0);
+  DisplayDurationSec = d.ReadInteger(s, "DisplayDurationSec", 60);
+  DisplayDurationCycle = d.ReadInteger(s, "DIsplayDurationCycle", 10);
+  Motion = d.ReadByte(s, "Motion", 0);
+  MotionSpeed = d.ReadInteger(s, "MotionSpeed", 10);
+  MotionAreaType = d.ReadByte(s, "MotionAreaType", 0);
+  DirFlip = d.ReadBool(s, "DirFlip", false);
+  Redisplay = d.ReadBool(s, "Redisplay", true);
+  RedisplayDelay = d.ReadInteger(s, "RedisplayDelay", 30);
+  RedisplayTimes = d.ReadInteger(s, "RedisplayTimes", 0);
+  ResetPos = d.ReadBool(s, "ResetPos", true);
+  RestrictArea = d.ReadBool(s, "RestrictArea", true);
+  OffScreenEdges = ParseOffScreenOpt(d.ReadString(s, "OffScreenOpt", "TBLR"));
+  AppearEffect = d.ReadByte(s, "AppearEffect", 0);
+  AppearEffectDur = d.ReadInteger(s, "AppearEffectDur", 2);
+  DisappearEffect = d.ReadByte(s, "DisappearEffect", 0);
+  DisappearEffectDur = d.ReadInteger(s, "DisappearEffectDur", 2);
+}
+
+void TAnimObject::WriteCommonKeys() {
+  Definition.Clear();
+  TIniDocument& d = Definition;
+  const std::string s = SectionName();
+  d.WriteInteger(s, "Left", DrawLeft());
+  d.WriteInteger(s, "Top", DrawTop());
+  d.WriteInteger(s, "Width", Width);
+  d.WriteInteger(s, "Height", Height);
+  d.WriteBool(s, "Scaled", Scaled);
+  d.WriteInteger(s, "MoveAreaRectleft", MoveArea.Left);
+  d.WriteInteger(s, "MoveAreaRecttop", MoveArea.Top);
+  d.WriteInteger(s, "MoveAreaRectright", MoveArea.Right);
+  d.WriteInteger(s, "MoveAreaRectbottom", MoveArea.Bottom);
+  d.WriteInteger(s, "WidthSize", WidthSize);
+  d.WriteInteger(s, "HeightSize", HeightSize);
+  d.WriteInteger(s, "Speed", StepSpeed);
+  d.WriteInteger(s, "InitialPos", 0);
+  d.WriteInteger(s, "InitialDir", InitialDir);
+  d.WriteInteger(s, "PosLeftType", PosLeftType);
+  d.WriteInteger(s, "PosTopType", PosTopType);
+  d.WriteInteger(s, "PosLeft", PosLeft);
+  d.WriteInteger(s, "PosTop", PosTop);
+  d.WriteInteger(s, "ObjFacing", ObjFacing);
+  d.WriteInteger(s, "Opacity", Opacity);
+  d.WriteInteger(s, "DisplaySec", DisplaySec);
+  d.WriteInteger(s, "DisplayDurationType", DisplayDurationType);
+  d.WriteInteger(s, "DisplayDurationSec", DisplayDurationSec);
+  d.WriteInteger(s, "DIsplayDurationCycle", DisplayDurationCycle);
+  d.WriteInteger(s, "Motion", Motion);
+  d.WriteInteger(s, "MotionSpeed", MotionSpeed);
+  d.WriteInteger(s, "MotionAreaType", MotionAreaType);
+  d.WriteBool(s, "DirFlip", DirFlip);
+  d.WriteBool(s, "Redisplay", Redisplay);
+  d.WriteInteger(s, "RedisplayDelay", RedisplayDelay);
+  d.WriteInteger(s, "RedisplayTimes", RedisplayTimes);
+  d.WriteBool(s, "ResetPos", ResetPos);
+  d.WriteBool(s, "RestrictArea", RestrictArea);
+  d.WriteString(s, "OffScreenOpt", OffScreenOptText(OffScreenEdges));
+  d.WriteInteger(s, "AppearEffect", AppearEffect);
+  d.WriteInteger(s, "AppearEffectDur", AppearEffectDur);
+  d.WriteInteger(s, "DisappearEffect", DisappearEffect);
+  d.WriteInteger(s, "DisappearEffectDur", DisappearEffectDur);
+}
+
+std::string TAnimObject::DefinitionText() const { return Utf8ToCp1252(Definition.Text() + "\r\n"); }
+
+std::string TAnimObject::WriteDefinition() {
+  WriteCommonKeys();
+  return DefinitionText();
+}
+
+// ---------------------------------------------------------------- life
+
+void TAnimObject::Start() {
+  Stop();
+  {
+    // The worker is paused; the lock keeps a drawing thread out while the
+    // picture and the motion state are rebuilt.
+    TObjectGuard guard(FLock);
+    Initialize();
+  }
+  if (!FManualStepping) Thread->Resume();
+  Running = true;
+}
+
+void TAnimObject::Stop() {
+  if (!Running) return;
+  Thread->Pause();
+  Running = false;
+}
+
+void TAnimObject::SetStartTick(uint32_t now) {
+  // -1 means "never shown again"; a clock reading of exactly that value is
+  // taken one millisecond earlier so it cannot be mistaken for it.
+  StartTick = static_cast<int32_t>(now == 0xFFFFFFFFu ? now - 1 : now);
+}
+
+void TAnimObject::Initialize() {
+  // 1-2: seed, schedule.
+  FRandom.Seed(NextSeed());
+  CurrentDelay = DisplaySec;
+  Displayed = (DisplaySec == 0);
+  SetStartTick(FClock->Ticks());
+  // 3: motion counters.
+  StepCount = 0;
+  Mirrored = false;
+  WanderStep = 0;
+  WanderSteps = FRandom.Random(300) + 50;
+  WanderRangeX = FRandom.Random(1000);
+  WanderRangeY = FRandom.Random(1000);
+  // 4-6: bounds of the position.
+  const int32_t hw = PicWidth / 2;
+  const int32_t hh = PicHeight / 2;
+  TAreaRect area{0, 0, DesignWidth, DesignHeight};
+  if (MotionAreaType != 0) area = MoveArea;
+  const int32_t growX = RoundToInt(static_cast<long double>(int64_t(hw) * WidthSize) / 100.0L);
+  const int32_t growY = RoundToInt(static_cast<long double>(int64_t(hh) * HeightSize) / 100.0L);
+  if (RestrictArea) {
+    Bounds = {area.Left + hw, area.Top + hh, area.Right - growX, area.Bottom - growY};
+  } else {
+    Bounds = {area.Left - hw, area.Top - hh, area.Right + growX, area.Bottom + growY};
+  }
+  // 7: starting position.
+  auto start = [this](uint8_t type, int32_t current, int32_t lo, int32_t hi) -> int32_t {
+    const int32_t mid = lo + (hi - lo) / 2;
+    switch (type) {
+      case 1: return lo;
+      case 2: return hi;
+      case 3: return mid;
+      case 4: return FRandom.RandomRange(lo, hi);
+      case 5: {
+        const int32_t r = FRandom.RandomRange(lo, hi);
+        return r < mid ? lo - r : 2 * hi - r;
+      }
+      default: return current;
+    }
+  };
+  PosLeft = start(PosLeftType, PosLeft, Bounds.MinX, Bounds.MaxX);
+  PosTop = start(PosTopType, PosTop, Bounds.MinY, Bounds.MaxY);
+  // 8.
+  ResetMotion();
+}
+
+void TAnimObject::ResetMotion() {
+  OffScreen = false;
+  DirX = FRandom.Random(2) == 0 ? -1 : 1;
+  DirY = FRandom.Random(2) == 0 ? -1 : 1;
+  switch (InitialDir) {
+    case 1: DirX = -1; break;
+    case 2: DirX = 1; break;
+    case 3: DirY = -1; break;
+    case 4: DirY = 1; break;
+    case 5: DirX = -1; DirY = -1; break;
+    case 6: DirX = 1; DirY = -1; break;
+    case 7: DirX = -1; DirY = 1; break;
+    case 8: DirX = 1; DirY = 1; break;
+    default: break;
+  }
+  WanderDirX = DirX;
+  WanderDirY = DirY;
+  InitDirX = DirX;
+  InitDirY = DirY;
+  // A project without a background has no design size: nothing is scaled.
+  ScaleX = DesignWidth > 0 ? static_cast<double>(OutputWidth) / DesignWidth : 0.0;
+  ScaleY = DesignHeight > 0 ? static_cast<double>(OutputHeight) / DesignHeight : 0.0;
+  SetX(PosLeft);
+  SetY(PosTop);
+  BounceX = WanderX = PosLeft;
+  BounceY = WanderY = PosTop;
+  StepSpeed = MotionSpeed * 10;
+}
+
+// ---------------------------------------------------------------- position
+
+void TAnimObject::SetX(double value) {
+  X = value;
+  LastDrawLeft = DrawLeft();
+}
+
+void TAnimObject::SetY(double value) {
+  Y = value;
+  LastDrawTop = DrawTop();
+}
+
+int32_t TAnimObject::DrawLeft() const {
+  return RoundToInt(static_cast<long double>(ScaleX) * (static_cast<long double>(X) - PicWidth / 2.0L));
+}
+
+int32_t TAnimObject::DrawTop() const {
+  return RoundToInt(static_cast<long double>(ScaleY) * (static_cast<long double>(Y) - PicHeight / 2.0L));
+}
+
+TDrawRect TAnimObject::DrawRect() const {
+  TDrawRect r;
+  r.Left = DrawLeft();
+  r.Top = DrawTop();
+  r.Right = RoundToInt(r.Left + PicWidth * static_cast<long double>(ScaleX) * WidthSize / 100.0L);
+  r.Bottom = RoundToInt(r.Top + PicHeight * static_cast<long double>(ScaleY) * HeightSize / 100.0L);
+  return r;
+}
+
+void TAnimObject::Draw(TBitmap32&) {}
+
+void TAnimObject::AdvanceAnimation(uint32_t) {}
+
+// ---------------------------------------------------------------- tick
+
+void TAnimObject::LockedTick() {
+  TObjectGuard guard(FLock);
+  Tick();
+}
+
+void TAnimObject::Tick() {
+  const uint32_t now = FClock->Ticks();
+  // 1: the wait before a display.
+  if (!Displayed && StartTick != -1 &&
+      int64_t(int32_t(now - uint32_t(StartTick))) >= int64_t(CurrentDelay) * 1000)
+    Displayed = true;
+
+  // 2: while shown: end of the display, fades, redisplay.
+  if (Displayed && StartTick != -1) {
+    const int64_t e = int32_t(FClock->Ticks() - uint32_t(StartTick));
+    const int64_t begin = int64_t(CurrentDelay) * 1000;
+    const int64_t end = (int64_t(CurrentDelay) + DisplayDurationSec) * 1000;
+    if (DisplayDurationType == 1) {
+      if (e >= end) Displayed = false;
+      FadeOut(e, end);
+    }
+    FadeIn(e, begin);
+    if (DisplayDurationType == 2 && OffScreen) Displayed = false;
+    if (!Displayed) {
+      if (Redisplay) {
+        if (ResetPos) ResetMotion();
+        CurrentDelay = RedisplayDelay;
+        SetStartTick(FClock->Ticks());
+        OffScreen = false;
+        // Without a fade in, the next display starts at the opacity value,
+        // not at the 0 a fade out may have left (it would stay invisible).
+        if (AppearEffect != 1 || AppearEffectDur <= 0) SetMasterAlpha(OpacityAlpha());
+      } else {
+        StartTick = -1;
+      }
+    }
+  }
+
+  // 3: motion and mirroring.
+  if (Displayed) {
+    const int32_t oldLeft = DrawLeft();
+    MoveStep();
+    MoveByMotion();
+    UpdateMirroring(oldLeft);
+  }
+}
+
+void TAnimObject::FadeOut(int64_t e, int64_t end) {
+  if (DisappearEffect != 1) return;
+  if (DisappearEffectDur <= 0) {
+    // No length: the fade jumps to its end value when the display ends.
+    if (e >= end) SetMasterAlpha(0);
+    return;
+  }
+  const int64_t duration = int64_t(DisappearEffectDur) * 1000;
+  if (e < end - duration) return;
+  const int64_t p = Round(static_cast<long double>((end - e) * 100) * (Opacity / 10.0L) / duration);
+  const int64_t alpha = Round(static_cast<long double>(p * 255) / 100.0L);
+  SetMasterAlpha(ClampAlpha(alpha));
+}
+
+void TAnimObject::FadeIn(int64_t e, int64_t begin) {
+  if (AppearEffect != 1) return;
+  // A fade in without length leaves the opacity value that Initialize and
+  // the redisplay set.
+  if (AppearEffectDur <= 0) return;
+  const int64_t duration = int64_t(AppearEffectDur) * 1000;
+  if (e > begin + duration) return;
+  const int64_t p = Round(static_cast<long double>((e - begin) * 100) * (Opacity / 10.0L) / duration);
+  const int64_t alpha = Round(static_cast<long double>(p * 255) / 100.0L);
+  SetMasterAlpha(ClampAlpha(alpha));
+}
+
+void TAnimObject::MoveByMotion() {
+  const int32_t cx = Bounds.MinX + (Bounds.MaxX - Bounds.MinX) / 2;
+  const int32_t cy = Bounds.MinY + (Bounds.MaxY - Bounds.MinY) / 2;
+  const double foldedX = static_cast<double>(static_cast<long double>(Bounds.MinX) + Bounds.MaxX - BounceX);
+  const double foldedY = static_cast<double>(static_cast<long double>(Bounds.MinY) + Bounds.MaxY - BounceY);
+  switch (Motion) {
+    case 1:
+      SetX(WanderX);
+      SetY(WanderY);
+      break;
+    case 2:
+      SetX(BounceX);
+      SetY(BounceY);
+      break;
+    case 3: SetX(BounceX); break;
+    case 4: SetY(BounceY); break;
+    case 5:
+      if (InitDirX < 0)
+        SetX(DirX > 0 ? foldedX : BounceX);
+      else
+        SetX(DirX > 0 ? BounceX : foldedX);
+      break;
+    case 6:
+      if (InitDirY < 0)
+        SetY(DirY > 0 ? foldedY : BounceY);
+      else
+        SetY(DirY > 0 ? BounceY : foldedY);
+      break;
+    case 7: {
+      const long double a = -static_cast<long double>(StepCount) * Pi / 180.0L * StepSpeed / 1000.0L;
+      const int32_t rx = (Bounds.MaxX - Bounds.MinX) / 2 - PicWidth / 2;
+      const int32_t ry = (Bounds.MaxY - Bounds.MinY) / 2 - PicHeight / 2;
+      SetX(static_cast<double>(std::sin(a) * rx + cx));
+      SetY(static_cast<double>(std::cos(a) * ry + cy));
+      break;
+    }
+    case 9: {
+      const int32_t dx = FRandom.Random(9) - 4;
+      SetX(static_cast<double>(X + static_cast<long double>(int64_t(dx) * StepSpeed) / 1000.0L));
+      const int32_t dy = FRandom.Random(9) - 4;
+      SetY(static_cast<double>(Y + static_cast<long double>(int64_t(dy) * StepSpeed) / 1000.0L));
+      break;
+    }
+    default: break;  // 0, 8 and above 9 stay where they are
+  }
+}
+
+void TAnimObject::UpdateMirroring(int32_t oldLeft) {
+  const int32_t newLeft = DrawLeft();
+  if (ObjFacing == 1)
+    Mirrored = DirFlip && (newLeft < oldLeft || (newLeft == oldLeft && Mirrored));
+  else if (ObjFacing == 0)
+    Mirrored = DirFlip && (newLeft > oldLeft || (newLeft == oldLeft && Mirrored));
+}
+
+bool TAnimObject::HorizontalOffScreen(double x, int32_t dir) const {
+  return (x <= Bounds.MinX && x < 0 && dir == -1 && (OffScreenEdges & oeLeft)) ||
+         (x >= Bounds.MaxX && x > DesignWidth && dir == 1 && (OffScreenEdges & oeRight));
+}
+
+bool TAnimObject::VerticalOffScreen(double y, int32_t dir) const {
+  return (y <= Bounds.MinY && y < 0 && dir == -1 && (OffScreenEdges & oeTop)) ||
+         (y >= Bounds.MaxY && y > DesignHeight && dir == 1 && (OffScreenEdges & oeBottom));
+}
+
+void TAnimObject::MoveStep() {
+  const long double s = StepSpeed / 1000.0L;
+  // 1: bouncing coordinates.
+  BounceX = static_cast<double>(BounceX + FRandom.Random(1000) * (s * DirX) / 100.0L);
+  BounceY = static_cast<double>(BounceY + FRandom.Random(1000) * (s * DirY) / 100.0L);
+  // 2-3: leaving through an allowed edge.
+  if (Motion == 2 || Motion == 3 || Motion == 5) OffScreen = HorizontalOffScreen(BounceX, DirX);
+  if ((Motion == 2 || Motion == 4 || Motion == 6) && !OffScreen) OffScreen = VerticalOffScreen(BounceY, DirY);
+  // 4: turn at the bounds.
+  if (BounceX <= Bounds.MinX) DirX = 1;
+  if (BounceY <= Bounds.MinY) DirY = 1;
+  if (BounceX >= Bounds.MaxX) DirX = -1;
+  if (BounceY >= Bounds.MaxY) DirY = -1;
+  // 5-6: wandering coordinates.
+  WanderX = static_cast<double>(WanderX + FRandom.Random(WanderRangeX) * (s * WanderDirX) / 100.0L);
+  WanderY = static_cast<double>(WanderY + FRandom.Random(WanderRangeY) * (s * WanderDirY) / 100.0L);
+  ++WanderStep;
+  if (WanderX <= Bounds.MinX || WanderX >= Bounds.MaxX || WanderY <= Bounds.MinY || WanderY >= Bounds.MaxY)
+    WanderStep = WanderSteps;
+  // 7: a new wander leg.
+  if (WanderStep >= WanderSteps) {
+    if (Motion == 1)
+      OffScreen = VerticalOffScreen(WanderY, WanderDirY) || HorizontalOffScreen(WanderX, WanderDirX);
+    if (FRandom.Random(10) == 0) WanderDirX = FRandom.Random(2) == 0 ? -1 : 1;
+    WanderDirY = FRandom.Random(3) - 1;
+    if (WanderX <= Bounds.MinX) WanderDirX = 1;
+    if (WanderX >= Bounds.MaxX) WanderDirX = -1;
+    if (WanderY <= Bounds.MinY) WanderDirY = 1;
+    if (WanderY >= Bounds.MaxY) WanderDirY = -1;
+    WanderSteps = FRandom.Random(300) + 50;
+    WanderRangeX = FRandom.Random(800) + 200;
+    WanderRangeY = FRandom.Random(1000);
+    WanderStep = 0;
+  }
+  // 8.
+  ++StepCount;
+}
+
+}  // namespace velmora

@@ -1,0 +1,44 @@
+#pragma once
+// An object that plays an animated GIF: its frames are composed into Picture
+// by a painter thread of its own (or, in manual stepping, by AdvanceAnimation).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "objects/TAnimImgObject.h"
+
+namespace velmora {
+
+class TGifImage;
+class TGifPainter;
+
+class TGifObject final : public TAnimImgObject {
+public:
+  TGifObject();
+  ~TGifObject() override;
+
+  const char* ObjType() const override { return "GIF"; }
+  void ReadDefinition(const std::string& text) override;
+  std::string WriteDefinition() override;
+  // Loads the picture, sets the master alpha, the common Initialize, then
+  // draws frame 0 (and starts the painter of an animation).
+  void Initialize() override;
+  // Stops the frame painter, then the worker.
+  void Stop() override;
+  void LoadPicture(const std::string& path) override;
+  void PixelCombine(TColor32 F, TColor32& B, TColor32 M) const override;
+  void AdvanceAnimation(uint32_t now) override;
+  // Stops the frame painter and waits for it to end.
+  void StopAnimation();
+
+  // The animation speed in percent for an "AnimSpeed" value, clamped to 0..1000.
+  static int32_t AnimationSpeedPercent(int32_t animSpeed);
+
+  std::unique_ptr<TGifImage> GifImage;
+  std::unique_ptr<TGifPainter> Painter;
+  int32_t AnimSpeed = 0;
+  bool Painting = false;
+  bool RefreshFrame = false;
+};
+
+}  // namespace velmora

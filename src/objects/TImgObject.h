@@ -1,0 +1,32 @@
+#pragma once
+// An object that shows a still picture (PNG, JPEG, BMP, GIF's first frame).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "objects/TAnimImgObject.h"
+
+namespace velmora {
+
+class TImgObject final : public TAnimImgObject {
+public:
+  TImgObject();
+  ~TImgObject() override;
+
+  const char* ObjType() const override { return "IMG"; }
+  // Also tells the notifier the rebuilt path when no file existed under the stored name.
+  void ReadDefinition(const std::string& text) override;
+  std::string WriteDefinition() override;
+  // Loads the picture, sets the master alpha, then the common Initialize.
+  void Initialize() override;
+  void LoadPicture(const std::string& path) override;
+  void PixelCombine(TColor32 F, TColor32& B, TColor32 M) const override;
+  // The alpha of one drawn pixel (column, row of the unmirrored picture).
+  uint8_t PixelAlpha(int32_t column, int32_t row) const;
+
+  bool IsPNG = false;
+  bool HasAlpha = false;
+  std::vector<uint8_t> AlphaData;  // PicWidth x PicHeight bytes, rows from the top
+};
+
+}  // namespace velmora
