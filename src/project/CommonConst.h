@@ -48,6 +48,14 @@ struct TWeatherParam {
   friend bool operator==(const TWeatherParam&, const TWeatherParam&) = default;
 };
 
+// The load-time fix-ups of zero weather values, in their order. Rain keeps a
+// SizeOrAngle of 0 (an angle of 180 degrees).
+inline void FixUpWeather(TWeatherParam& w) {
+  if (w.Opacity == 0 && w.Kind == 1) w.Opacity = 9;
+  if (w.Opacity == 0 && w.Kind == 2) w.Opacity = 6;
+  if (w.SizeOrAngle == 0 && w.Kind == 1) w.SizeOrAngle = 4;
+}
+
 // Speed percentages by position; position 10 is normal speed.
 inline constexpr std::array<int32_t, 21> SpeedTable = {10,  20,  30,  45,  50,  60,  70,  75,  80,  90, 100,
                                                        120, 140, 160, 180, 200, 220, 240, 360, 480, 500};

@@ -6,6 +6,7 @@
 // LoadFromFile converts it as it reads.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,18 +14,11 @@
 #include "platform/TBitmap32.h"
 #include "platform/TNotifier.h"
 #include "project/CommonConst.h"
+#include "project/SoundSlot.h"
 
 namespace velmora {
 
 class TAnimObjects;
-
-// One sound effect. An empty SoundFile means the slot holds no sound.
-struct SoundSlot {
-  std::string SoundFile;
-  int32_t PlayMode = 0;  // 0 loop, 1 again after a random pause, 2 again every Interval1 seconds
-  int32_t Interval1 = 0;  // seconds
-  int32_t Interval2 = 0;  // seconds
-};
 
 // The build settings of the authoring tool; kept with the project, never acted on.
 struct TExtraInfo {
@@ -40,12 +34,17 @@ struct TExtraInfo {
 
 class TProject {
 public:
+  // Configures each new object list before the objects are read (images
+  // folder, clock, seed source, stepping). LoadFromFile makes a new list, so
+  // services set on Objects before the load would otherwise be lost.
+  using TObjectsSetup = std::function<void(TAnimObjects&)>;
+
   static constexpr int WaveCount = 8;
   static constexpr int SoundSlotCount = 8;
 
   // The notifier receives the messages the object list shows the user (a still
   // picture not found under its stored name). It may be empty.
-  explicit TProject(TNotifier notifier = {});
+  explicit TProject(TNotifier notifier = {}, TObjectsSetup objectsSetup = {});
   ~TProject();
   TProject(const TProject&) = delete;
   TProject& operator=(const TProject&) = delete;
@@ -91,6 +90,7 @@ public:
 
 private:
   TNotifier FNotifier;
+  TObjectsSetup FObjectsSetup;
   std::string FLoadError;
 };
 

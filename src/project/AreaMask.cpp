@@ -1,0 +1,51 @@
+#include "project/AreaMask.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "platform/PictureLimits.h"
+
+namespace velmora {
+
+void DecodeAreaMask(const TDynIntArray& MaskCode, TBitmap32& Bitmap) {
+  if (MaskCode.size() < 2) {
+    Bitmap.SetSize(0, 0);
+    return;
+  }
+  const int64_t width = MaskCode[0];
+  const int64_t height = MaskCode[1];
+  if (width < 0 || height < 0)
+    throw std::runtime_error("Area mask has a negative size " + std::to_string(width) + " x " +
+                             std::to_string(height));
+  if (width * height > MaxPicturePixels)
+    throw std::runtime_error("Area mask of " + std::to_string(width) + " x " + std::to_string(height) +
+                             " pixels is too large");
+
+  // The bitmap's rows are contiguous, so a run that crosses the end of a row
+  // simply goes on in the next one: each run is one fill.
+  Bitmap.SetSize(static_cast<int>(width), static_cast<int>(height));
+  const int64_t total = Bitmap.Empty() ? 0 : width * height;
+  TColor32* pixels = Bitmap.Bits();
+  int64_t position = 0;
+  for (size_t i = 2; i < MaskCode.size(); ++i) {
+    const int32_t v = MaskCode[i];
+    const int64_t count = v / 10;
+    if (count <= 0) continue;
+    if (count > total - position)
+      throw std::runtime_error("Area mask runs cover more than its " + std::to_string(width) + " x " +
+                               std::to_string(height) + " pixels");
+    std::fill_n(pixels + position, count, MaskIndexToColor(v % 10));
+    position += count;
+  }
+}
+
+std::array<int64_t, MaskLayerCount + 1> CountLayerPixels(const TBitmap32& Mask) {
+  std::array<int64_t, MaskLayerCount + 1> counts{};
+  const int64_t total = Mask.Empty() ? 0 : int64_t(Mask.Width()) * Mask.Height();
+  const TColor32* pixels = Mask.Bits();
+  for (int64_t i = 0; i < total; ++i) ++counts[static_cast<size_t>(MaskColorToIndex(pixels[i]))];
+  return counts;
+}
+
+}  // namespace velmora

@@ -1,0 +1,58 @@
+#include "project/TMyStream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include <sys/stat.h>
+
+namespace velmora {
+
+TMyStream::TMyStream(const std::string& FileName) : FFile(std::fopen(FileName.c_str(), "rbe")) {
+  if (!FFile) throw std::runtime_error("Cannot open file \"" + FileName + "\": " + std::strerror(errno));
+  struct stat st{};
+  if (::fstat(::fileno(FFile.get()), &st) != 0 || !S_ISREG(st.st_mode))
+    throw std::runtime_error("Cannot open file \"" + FileName + "\": not a regular file");
+  FSize = st.st_size;
+}
+
+void TMyStream::CheckCount(int64_t Count) const {
+  if (Count < 0) throw std::runtime_error("Negative length " + std::to_string(Count));
+  if (Count > FSize - FPosition) throw std::runtime_error("Read beyond end of file");
+}
+
+void TMyStream::ReadBlock(void* Buffer, int64_t Count) {
+  CheckCount(Count);
+  if (Count == 0) return;
+  size_t n = std::fread(Buffer, 1, static_cast<size_t>(Count), FFile.get());
+  FPosition += static_cast<int64_t>(n);
+  if (static_cast<int64_t>(n) != Count) throw std::runtime_error("Read beyond end of file");
+}
+
+int32_t TMyStream::ReadInt() {
+  uint8_t b[4];
+  ReadBlock(b, 4);
+  return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+}
+
+std::string TMyStream::ReadMagic() {
+  std::string magic(8, '\0');
+  ReadBlock(magic.data(), 8);
+  return magic;
+}
+
+void TMyStream::ReadToStream(std::vector<uint8_t>& Stream, int64_t Count) {
+  CheckCount(Count);
+  Stream.resize(static_cast<size_t>(Count));
+  ReadBlock(Stream.data(), Count);
+}
+
+std::string TMyStream::ReadString() {
+  const int32_t length = ReadInt();
+  CheckCount(length);
+  std::string text(static_cast<size_t>(length), '\0');
+  ReadBlock(text.data(), length);
+  return text;
+}
+
+}  // namespace velmora
