@@ -286,8 +286,8 @@ void TBitmap32::LineTS(int x1, int y1, int x2, int y2, TColor32 color, bool last
   TColorBlender blend(color);
   // Walk the steps with the remainder of (2 i d + n) / 2n kept incrementally.
   const int64_t i0 = int64_t(first), i1 = int64_t(last);
-  int64_t num = n == 0 ? 0 : 2 * i0 * d + n;
-  int64_t k = n == 0 ? 0 : num / (2 * n), rem = n == 0 ? 0 : num % (2 * n);
+  const __int128 num = __int128(2) * i0 * d + n;
+  int64_t k = n == 0 ? 0 : int64_t(num / (2 * n)), rem = n == 0 ? 0 : int64_t(num % (2 * n));
   int64_t major = majorStart + majorDir * i0, minor = minorStart + minorDir * k;
   for (int64_t i = i0; i <= i1; ++i) {
     int px = int(xMajor ? major : minor), py = int(xMajor ? minor : major);
