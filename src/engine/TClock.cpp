@@ -12,6 +12,8 @@ namespace {
 constexpr long double kPi = 3.14159265358979323846264338327950288L;
 constexpr int kMargin = 10;
 constexpr TColor32 kHubPen = 0xFF707070;
+constexpr TColor32 kShadow100 = 0x64000000;  // black at alpha 100
+constexpr TColor32 kShadow80 = 0x50000000;   // black at alpha 80
 
 }  // namespace
 
@@ -66,9 +68,12 @@ TColor32 TClock::DrawingColour() const {
 }
 
 void TClock::GrabBackground(const TBitmap32& target, int x, int y) {
-  (void)target;
-  (void)x;
-  (void)y;
+  const TRect source{x, y, x + FBitmap.Width(), y + FBitmap.Height()};
+  // Parts outside the target are not copied; they start black rather than
+  // keeping the last frame's drawing.
+  if (source.Left < 0 || source.Top < 0 || source.Right > target.Width() || source.Bottom > target.Height())
+    FBitmap.Fill(0xFF000000);
+  target.CopyRectTo(FBitmap, 0, 0, source);
 }
 
 const TBitmap32& TClock::Render() {
@@ -79,29 +84,57 @@ const TBitmap32& TClock::Render() {
   return FBitmap;
 }
 
-void TClock::DrawDial() {}
+void TClock::DrawDial() {
+  const TColor32 colour = DrawingColour();
+  for (int i = 1; i <= 60; ++i) {
+    const TPoint o = OuterPoint(i), in = InnerPoint(i);
+    if (i % 5 != 0) {
+      ThinLine({o.X + 1, o.Y + 1}, {in.X + 1, in.Y + 1}, kShadow100);
+      ThinLine(o, in, colour);
+    } else {
+      ThickLine(o.X + 1, o.Y + 1, in.X + 1, in.Y + 1, kShadow100, 1);
+      ThickLine(o.X, o.Y, in.X, in.Y, colour, 1);
+    }
+  }
+}
 
-void TClock::DrawHands() {}
+void TClock::DrawHands() {
+  const THandPoints hands = HandPoints(ReadTime());
+  const TColor32 colour = DrawingColour();
+  const int cx = FBitmap.Width() / 2, cy = FBitmap.Height() / 2;
+  const TPoint m = hands.Minute, h = hands.Hour, s = hands.Second;
+  ThickLine(cx + 1, cy + 1, m.X + 1, m.Y + 1, kShadow80, 1);
+  ThickLine(cx, cy, m.X, m.Y, colour, 1);
+  ThickLine(cx + 1, cy + 1, h.X + 1, h.Y + 1, kShadow100, 1);
+  ThickLine(cx, cy, h.X, h.Y, colour, 1);
+  ThinLine({cx + 1, cy + 1}, {s.X + 1, s.Y + 1}, kShadow80);
+  ThinLine({cx, cy}, s, colour);
+  Hub(cx, cy);
+}
 
 void TClock::ThickLine(int x1, int y1, int x2, int y2, TColor32 colour, int w) {
-  (void)x1;
-  (void)y1;
-  (void)x2;
-  (void)y2;
-  (void)colour;
-  (void)w;
+  // Widened sideways, then up and down; where both cover a pixel it is blended twice.
+  FPolygon.Clear();
+  FPolygon.Add(x1 - w, y1);
+  FPolygon.Add(x1 + w, y1);
+  FPolygon.Add(x2 + w, y2);
+  FPolygon.Add(x2 - w, y2);
+  FPolygon.Draw(FBitmap, colour);
+  FPolygon.Clear();
+  FPolygon.Add(x1, y1 + w);
+  FPolygon.Add(x1, y1 - w);
+  FPolygon.Add(x2, y2 - w);
+  FPolygon.Add(x2, y2 + w);
+  FPolygon.Draw(FBitmap, colour);
 }
 
 void TClock::ThinLine(TPoint from, TPoint to, TColor32 colour) {
-  (void)from;
-  (void)to;
-  (void)colour;
+  FBitmap.LineTS(from.X, from.Y, to.X, to.Y, colour, false);
 }
 
 void TClock::Hub(int cx, int cy) {
-  (void)cx;
-  (void)cy;
-  (void)kHubPen;
+  // The one opaque element: grey outline, filled in the colour.
+  FBitmap.Ellipse(cx - 4, cy - 4, cx + 4, cy + 4, kHubPen, 0xFF000000 | Colour);
 }
 
 }  // namespace velmora::engine

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/Polygon32.h"
 #include "platform/TBitmap32.h"
 #include "platform/TClock.h"
 
@@ -84,6 +85,7 @@ private:
   int FH = 0;
   std::array<TPoint, 60> FOuterPoints{};
   std::array<TPoint, 60> FInnerPoints{};
+  TPolygon32 FPolygon;  // reused by every ThickLine
 };
 
 }  // namespace velmora::engine

@@ -20,6 +20,8 @@ public:
   };
 
   static constexpr int32_t MaxCount = 1000;
+  static constexpr int32_t MinDepth = 2;
+  static constexpr int32_t MaxDepth = 4;
 
   explicit TRain(uint32_t seed = TRandom::ClockSeed()) : FRandom(seed) {}
 
@@ -49,11 +51,14 @@ private:
   int BitmapHeight() const { return Bitmap ? Bitmap->Height() : 0; }
   void Move();
   void Draw();
-  void DrawDrop(const TDrop& drop, double slope);
+  void DrawDrop(const TDrop& drop, double slope, long double lengthScale);
 
   int32_t FCount = 0;
   std::vector<TDrop> FDrops;
   TRandom FRandom;
+  // Tail and head colours by depth, set at the start of each Draw.
+  TColor32 FTailColour[MaxDepth - MinDepth + 1] = {};
+  TColor32 FHeadColour[MaxDepth - MinDepth + 1] = {};
 };
 
 }  // namespace velmora

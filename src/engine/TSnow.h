@@ -50,11 +50,16 @@ public:
   TRandom& Random() { return FRandom; }
 
 private:
+  // White at the alphas of one flake size: k = MaxSize - size.
+  struct TFlakeAlphas {
+    TColor32 Main, Rim, Size2Side, Size3Side, Size3Diagonal;
+  };
+  TFlakeAlphas Alphas(int64_t k) const;
+  void DrawFlake(int x, int y, int32_t size, const TFlakeAlphas& alphas);
   int BitmapWidth() const { return Bitmap ? Bitmap->Width() : 0; }
   int BitmapHeight() const { return Bitmap ? Bitmap->Height() : 0; }
   void Move();
   void Draw();
-  void BlendPixel(int x, int y, TColor32 colour);
 
   int32_t FCount = 0;
   std::vector<TFlake> FFlakes;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/TRain.h"
+#include "platform/Blend.h"
 
 using namespace velmora;
 
@@ -158,4 +159,120 @@ TEST(TRain, SameSeedSameRain) {
     ASSERT_EQ(a.Rain.Drops()[i].X, b.Rain.Drops()[i].X);
     ASSERT_EQ(a.Rain.Drops()[i].Y, b.Rain.Drops()[i].Y);
   }
+}
+
+// ---- Drawing -----------------------------------------------------------------
+
+namespace {
+
+constexpr TColor32 kBlack = 0xFF000000;
+
+struct StreakCanvas {
+  StreakCanvas() : Target(40, 40), Rain(1) {
+    Target.Fill(kBlack);
+    Rain.Bitmap = &Target;
+    Rain.SetCount(1);
+    Rain.Reset();
+    Rain.Elapsed = 0;
+    Rain.SpeedIndex = 10;
+    Rain.SpeedPercent = 100;
+    Rain.Angle = 90;
+    Rain.StreakLength = 10;
+  }
+  TBitmap32 Target;
+  TRain Rain;
+};
+
+int CountChanged(const TBitmap32& b) {
+  int n = 0;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) n += b.Pixel(x, y) != kBlack;
+  return n;
+}
+
+}  // namespace
+
+TEST(TRainDrawing, TailAndHeadAlphasByDepthAndOpacity) {
+  struct Case { int32_t opacity, depth; uint8_t grey, tail, head; };
+  for (Case c : {Case{10, 2, 218, 90, 195}, {10, 3, 227, 110, 215}, {10, 4, 255, 130, 235},
+                 {6, 2, 218, 54, 117}, {6, 3, 227, 66, 129}, {6, 4, 255, 78, 141},
+                 {11, 4, 255, 130, 235}, {200, 2, 218, 90, 195}}) {
+    StreakCanvas canvas;
+    canvas.Rain.Opacity = c.opacity;
+    canvas.Rain.Drops()[0] = TRain::TDrop{10, 5, c.depth, 4};
+    canvas.Rain.Step();
+    // A vertical streak of 4 x depth pixels from row 5; the head is its last quarter.
+    const int y1 = 5 + 4 * c.depth, ym = 5 + 3 * c.depth;
+    const TColor32 tail = BlendOver(Color32(c.grey, c.grey, c.grey, c.tail), kBlack);
+    const TColor32 head = BlendOver(Color32(c.grey, c.grey, c.grey, c.head), kBlack);
+    for (int y = 5; y < ym; ++y) ASSERT_EQ(canvas.Target.Pixel(10, y), tail) << c.opacity << " " << c.depth << " " << y;
+    for (int y = ym; y < y1; ++y) ASSERT_EQ(canvas.Target.Pixel(10, y), head) << c.opacity << " " << c.depth << " " << y;
+    EXPECT_EQ(canvas.Target.Pixel(10, y1), kBlack);
+    EXPECT_EQ(CountChanged(canvas.Target), 4 * c.depth);
+  }
+}
+
+TEST(TRainDrawing, StreakLengthScalesTheStreakAndZeroDrawsNothing) {
+  struct Case { int32_t streakLength; int pixels; };
+  for (Case c : {Case{0, 0}, {10, 8}, {20, 16}, {5, 4}, {1, 1}, {-10, 8}}) {
+    StreakCanvas canvas;
+    canvas.Rain.Drops()[0] = TRain::TDrop{10, 20, 2, 4};
+    canvas.Rain.StreakLength = c.streakLength;
+    canvas.Rain.Step();
+    EXPECT_EQ(CountChanged(canvas.Target), c.pixels) << c.streakLength;
+  }
+  TBitmap32 target(300, 200);
+  target.Fill(kBlack);
+  TRain rain(5);
+  rain.Bitmap = &target;
+  rain.SetCount(1000);
+  rain.Reset();
+  rain.StreakLength = 0;
+  rain.Angle = 60;
+  rain.Elapsed = 40;
+  for (int i = 0; i < 5; ++i) rain.Step();
+  EXPECT_EQ(CountChanged(target), 0);
+}
+
+TEST(TRainDrawing, VerticalStreaksStayInTheirDropsColumns) {
+  TBitmap32 target(300, 200);
+  target.Fill(kBlack);
+  TRain rain(3);
+  rain.Bitmap = &target;
+  rain.SetCount(40);
+  rain.Reset();
+  rain.Angle = 90;
+  rain.Elapsed = 50;
+  std::set<int> columns;
+  for (const auto& d : rain.Drops()) columns.insert(static_cast<int>(std::lround(d.X)));
+  for (int i = 0; i < 30; ++i) rain.Step();
+  for (int y = 0; y < target.Height(); ++y)
+    for (int x = 0; x < target.Width(); ++x)
+      if (target.Pixel(x, y) != kBlack) {
+        ASSERT_EQ(columns.count(x), 1u) << x << "," << y;
+      }
+  EXPECT_GT(CountChanged(target), 40 * 4);
+}
+
+TEST(TRainDrawing, SlantedStreaksFollowTheMotion) {
+  StreakCanvas canvas;
+  canvas.Rain.Angle = 45;  // SizeOrAngle 135 drifts right as it falls
+  canvas.Rain.Drops()[0] = TRain::TDrop{10, 5, 4, 4};
+  canvas.Rain.Step();
+  // (10, 5) to (Round(10 + 16 cos 45), 21) = (21, 21); split at (Round(10 + 11 x 6 / 8), 17) = (18, 17).
+  const TColor32 tail = BlendOver(Color32(255, 255, 255, 130), kBlack);
+  const TColor32 head = BlendOver(Color32(255, 255, 255, 235), kBlack);
+  EXPECT_EQ(canvas.Target.Pixel(10, 5), tail);
+  EXPECT_EQ(canvas.Target.Pixel(18, 17), head);
+  EXPECT_EQ(canvas.Target.Pixel(21, 21), kBlack);
+  EXPECT_EQ(CountChanged(canvas.Target), 16);
+}
+
+TEST(TRainDrawing, DropsOffTheBitmapAreClipped) {
+  StreakCanvas canvas;
+  canvas.Rain.Drops()[0] = TRain::TDrop{39, -10, 4, 4};  // rows -10..5: tail to row 1, head from row 2
+  canvas.Rain.Step();
+  EXPECT_EQ(CountChanged(canvas.Target), 6);
+  EXPECT_EQ(canvas.Target.Pixel(39, 1), BlendOver(Color32(255, 255, 255, 130), kBlack));
+  EXPECT_EQ(canvas.Target.Pixel(39, 2), BlendOver(Color32(255, 255, 255, 235), kBlack));
 }
