@@ -1,6 +1,5 @@
 #include "objects/TAnimImgObject.h"
 
-#include <algorithm>
 #include <array>
 
 #include "objects/ObjectFolders.h"
@@ -75,33 +74,18 @@ std::string TAnimImgObject::StoredFileName() const {
 }
 
 void TAnimImgObject::Draw(TBitmap32& target) {
-  // Interim nearest-pixel stretch through the object's combine, until the
-  // drawing layer's stretched draw takes over.
+  // 1-3: only a displayed object with a picture, into its scaled rectangle.
   if (!Displayed || Picture.Empty() || PicWidth <= 0 || PicHeight <= 0) return;
   const TDrawRect r = DrawRect();
-  const int64_t w = int64_t(r.Right) - r.Left;
-  const int64_t h = int64_t(r.Bottom) - r.Top;
-  if (w <= 0 || h <= 0) return;
+  // 4: a mirrored object draws a flipped copy (pixels and drawing properties).
   const TBitmap32* source = &Picture;
   if (Mirrored) {
-    MirrorPicture = Picture;
-    for (int y = 0; y < MirrorPicture.Height(); ++y) {
-      TColor32* row = MirrorPicture.ScanLine(y);
-      std::reverse(row, row + MirrorPicture.Width());
-    }
+    MirrorPicture.Assign(Picture);
+    MirrorPicture.FlipHorz();
     source = &MirrorPicture;
   }
-  const int32_t x0 = std::max<int32_t>(r.Left, 0), x1 = std::min<int32_t>(r.Right, target.Width());
-  const int32_t y0 = std::max<int32_t>(r.Top, 0), y1 = std::min<int32_t>(r.Bottom, target.Height());
-  for (int32_t y = y0; y < y1; ++y) {
-    const int32_t sy = static_cast<int32_t>((int64_t(y) - r.Top) * PicHeight / h);
-    const TColor32* src = source->ScanLine(sy);
-    TColor32* dst = target.ScanLine(y);
-    for (int32_t x = x0; x < x1; ++x) {
-      const int32_t sx = static_cast<int32_t>((int64_t(x) - r.Left) * PicWidth / w);
-      PixelCombine(src[sx], dst[x], MasterAlpha());
-    }
-  }
+  // 5: stretched, through the picture's own combine, alpha and filter.
+  source->DrawTo(target, TRect{r.Left, r.Top, r.Right, r.Bottom}, TRect{0, 0, PicWidth, PicHeight});
 }
 
 }  // namespace velmora

@@ -49,7 +49,10 @@ uint8_t TAnimObject::OpacityAlpha() const {
   return ClampAlpha(Round(static_cast<long double>(int64_t(Opacity) * 2550) / 100.0L));
 }
 
-void TAnimObject::SetMasterAlpha(uint8_t alpha) { FMasterAlpha = alpha; }
+void TAnimObject::SetMasterAlpha(uint8_t alpha) {
+  Picture.SetMasterAlpha(alpha);
+  MirrorPicture.SetMasterAlpha(alpha);
+}
 
 // ---------------------------------------------------------------- definition
 

@@ -103,7 +103,7 @@ public:
   // the object's lock itself.
   virtual void AdvanceAnimation(uint32_t now);
   // The master alpha of Picture (opacity, changed by the fades).
-  uint8_t MasterAlpha() const { return FMasterAlpha; }
+  uint8_t MasterAlpha() const { return Picture.MasterAlpha(); }
   // The opacity as a master alpha: Round(Opacity x 2550 / 100), kept in 0..255.
   uint8_t OpacityAlpha() const;
 
@@ -237,7 +237,6 @@ private:
   std::string FImagesFolder;
   TRandom FRandom;
   bool FManualStepping = false;
-  uint8_t FMasterAlpha = 0;
 };
 
 }  // namespace velmora

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ObjectTestSupport.h"
+#include "platform/TRandom.h"
+
+using namespace velmora;
+using objecttest::SteppedObject;
+
+TEST(ObjectMotion, BoundsByAreaRestrictionAndSize) {
+  struct Case {
+    int picW, picH, widthSize, heightSize;
+    bool restrict;
+    uint8_t areaType;
+    TMotionBounds bounds;
+  };
+  for (const Case& c : {
+           Case{100, 60, 100, 100, true, 0, {50, 30, 750, 570}},
+           Case{100, 60, 200, 50, true, 0, {50, 30, 700, 585}},
+           Case{100, 60, 100, 100, false, 0, {-50, -30, 850, 630}},
+           Case{100, 60, 100, 100, true, 1, {150, 80, 450, 370}},
+           Case{7, 7, 150, 50, true, 0, {3, 3, 796, 598}},  // 4.5 and 1.5 round to the even 4 and 2
+       }) {
+    SteppedObject s;
+    s.O.PicWidth = c.picW;
+    s.O.PicHeight = c.picH;
+    s.O.WidthSize = c.widthSize;
+    s.O.HeightSize = c.heightSize;
+    s.O.RestrictArea = c.restrict;
+    s.O.MotionAreaType = c.areaType;
+    s.O.MoveArea = {100, 50, 500, 400};
+    s.Start();
+    EXPECT_EQ(s.O.Bounds.MinX, c.bounds.MinX);
+    EXPECT_EQ(s.O.Bounds.MinY, c.bounds.MinY);
+    EXPECT_EQ(s.O.Bounds.MaxX, c.bounds.MaxX);
+    EXPECT_EQ(s.O.Bounds.MaxY, c.bounds.MaxY);
+  }
+}
+
+TEST(ObjectMotion, StartingPositionRules) {
+  struct Case {
+    uint8_t type;
+    int right;  // the move area is (left, 0)-(right, 600) with a picture of no size
+    int left;
+    int expected;
+  };
+  for (Case c : {Case{0, 701, 0, 100}, {1, 701, 0, 0}, {2, 701, 0, 701}, {3, 701, 0, 350}, {3, 0, -51, -26},
+                 {9, 701, 0, 100}}) {
+    SteppedObject s;
+    s.O.MotionAreaType = 1;
+    s.O.MoveArea = {c.left, 0, c.right, 600};
+    s.O.PosLeftType = c.type;
+    s.Start();
+    EXPECT_EQ(s.O.PosLeft, c.expected) << int(c.type);
+    EXPECT_EQ(s.O.X, c.expected);
+  }
+}
+
+TEST(ObjectMotion, RandomStartStaysInRangeAndReturnsAtRedisplay) {
+  SteppedObject s(12345);
+  s.O.PosLeftType = 4;
+  s.O.DisplayDurationType = 1;
+  s.O.DisplayDurationSec = 1;
+  s.O.RedisplayDelay = 1;
+  s.O.Motion = 2;
+  s.Start();
+  const int start = s.O.PosLeft;
+  EXPECT_GE(start, 0);
+  EXPECT_LT(start, 800);
+  s.RunTo(900);
+  EXPECT_NE(s.O.X, start);
+  s.RunTo(1000);  // the display ends; ResetPos brings it back
+  EXPECT_EQ(s.O.X, start);
+}
+
+// PosLeftType 5 with MinX 0 and MaxX 800: the draw r gives -r below the middle,
+// 1600 - r from it on. Seeds are searched whose draw is 100 and 500.
+TEST(ObjectMotion, PosLeftTypeFiveFoldsTheDrawOutside) {
+  auto drawOf = [](uint32_t seed) {
+    TRandom r(seed);
+    r.Random(300);  // Initialize's three draws come first
+    r.Random(1000);
+    r.Random(1000);
+    return r.RandomRange(0, 800);
+  };
+  for (auto [draw, expected] : {std::pair{100, -100}, std::pair{500, 1100}}) {
+    uint32_t seed = 1;
+    while (drawOf(seed) != draw) ++seed;
+    SteppedObject s(seed);
+    s.O.PosLeftType = 5;
+    s.Start();
+    EXPECT_EQ(s.O.PosLeft, expected) << "draw " << draw;
+  }
+}
+
+TEST(ObjectMotion, InitialDirFixesTheNamedAxes) {
+  struct Case {
+    uint8_t dir;
+    int dirX, dirY;  // 0: random
+  };
+  for (Case c : {Case{1, -1, 0}, {2, 1, 0}, {3, 0, -1}, {4, 0, 1}, {5, -1, -1}, {6, 1, -1}, {7, -1, 1},
+                 {8, 1, 1}}) {
+    bool sawBoth[2][2] = {};
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+      SteppedObject s(seed);
+      s.O.InitialDir = c.dir;
+      s.Start();
+      if (c.dirX) {
+        EXPECT_EQ(s.O.DirX, c.dirX) << int(c.dir);
+      }
+      if (c.dirY) {
+        EXPECT_EQ(s.O.DirY, c.dirY) << int(c.dir);
+      }
+      sawBoth[0][s.O.DirX > 0] = true;
+      sawBoth[1][s.O.DirY > 0] = true;
+      EXPECT_EQ(s.O.InitDirX, s.O.DirX);
+      EXPECT_EQ(s.O.WanderDirY, s.O.DirY);
+    }
+    if (!c.dirX) {
+      EXPECT_TRUE(sawBoth[0][0] && sawBoth[0][1]) << int(c.dir);
+    }
+    if (!c.dirY) {
+      EXPECT_TRUE(sawBoth[1][0] && sawBoth[1][1]) << int(c.dir);
+    }
+  }
+}
+
+TEST(ObjectMotion, EachKindMovesByItsCoordinate) {
+  for (uint8_t motion : {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 200}) {
+    SteppedObject s(99);
+    s.O.PicWidth = s.O.PicHeight = 40;
+    s.O.Motion = motion;
+    s.O.MotionSpeed = 60;
+    s.O.PosLeft = 400;
+    s.O.PosTop = 300;
+    s.Start();
+    const TMotionBounds b = s.O.Bounds;
+    const double step = 1000 * 0.6 / 100;  // the largest bounce step
+    for (int i = 0; i < 3000; ++i) {
+      const double oldX = s.O.X, oldY = s.O.Y;
+      s.RunTo(s.Elapsed() + 5);
+      const auto& o = s.O;
+      ASSERT_GE(o.BounceX, b.MinX - step);
+      ASSERT_LE(o.BounceX, b.MaxX + step);
+      ASSERT_GE(o.BounceY, b.MinY - step);
+      ASSERT_LE(o.BounceY, b.MaxY + step);
+      switch (motion) {
+        case 1: ASSERT_EQ(o.X, o.WanderX); ASSERT_EQ(o.Y, o.WanderY); break;
+        case 2: ASSERT_EQ(o.X, o.BounceX); ASSERT_EQ(o.Y, o.BounceY); break;
+        case 3: ASSERT_EQ(o.X, o.BounceX); ASSERT_EQ(o.Y, 300); break;
+        case 4: ASSERT_EQ(o.Y, o.BounceY); ASSERT_EQ(o.X, 400); ASSERT_FALSE(o.Mirrored); break;
+        case 5:
+          ASSERT_EQ(o.X, (o.DirX > 0) == (o.InitDirX >= 0) ? o.BounceX : b.MinX + b.MaxX - o.BounceX);
+          ASSERT_EQ(o.Y, 300);
+          break;
+        case 6:
+          ASSERT_EQ(o.Y, (o.DirY > 0) == (o.InitDirY >= 0) ? o.BounceY : b.MinY + b.MaxY - o.BounceY);
+          ASSERT_EQ(o.X, 400);
+          break;
+        case 9:
+          ASSERT_LE(std::abs(o.X - oldX), 4 * 0.6 + 1e-9);
+          ASSERT_LE(std::abs(o.Y - oldY), 4 * 0.6 + 1e-9);
+          break;
+        default: ASSERT_EQ(o.X, 400); ASSERT_EQ(o.Y, 300); break;
+      }
+    }
+    EXPECT_EQ(s.O.StepCount, 3000) << int(motion);
+  }
+}
+
+TEST(ObjectMotion, CrossingKeepsItsStartingDirectionAndJumpsBack) {
+  SteppedObject s(5);
+  s.O.PicWidth = s.O.PicHeight = 40;
+  s.O.Motion = 5;
+  s.O.MotionSpeed = 200;
+  s.O.InitialDir = 2;
+  s.O.DirFlip = true;
+  s.O.ObjFacing = 1;
+  s.Start();
+  int jumps = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const int oldLeft = s.O.DrawLeft();
+    const bool wasMirrored = s.O.Mirrored;
+    s.RunTo(s.Elapsed() + 5);
+    const int left = s.O.DrawLeft();
+    if (left < oldLeft) {
+      // Only by the jump back to the left bound, which mirrors the picture.
+      ASSERT_LT(s.O.X, s.O.Bounds.MinX + 25);
+      ASSERT_GT(oldLeft - left, 500);
+      ASSERT_TRUE(s.O.Mirrored);
+      ++jumps;
+    } else if (left == oldLeft) {
+      ASSERT_EQ(s.O.Mirrored, wasMirrored);
+    } else {
+      ASSERT_FALSE(s.O.Mirrored);
+    }
+  }
+  EXPECT_GE(jumps, 2);
+}
+
+TEST(ObjectMotion, EllipseStartsAtTheBottomAndTurnsClockwise) {
+  SteppedObject s;
+  s.O.PicWidth = 100;
+  s.O.PicHeight = 50;
+  s.O.Motion = 7;
+  s.O.MotionSpeed = 10;  // a tenth of a degree per step
+  s.Start();
+  const TMotionBounds b = s.O.Bounds;  // 50, 25, 750, 575
+  const int cx = b.MinX + (b.MaxX - b.MinX) / 2, cy = b.MinY + (b.MaxY - b.MinY) / 2;
+  const int rx = (b.MaxX - b.MinX) / 2 - 50, ry = (b.MaxY - b.MinY) / 2 - 25;
+  s.RunTo(5);
+  EXPECT_NEAR(s.O.Y, cy + ry, 0.01);
+  EXPECT_LT(s.O.X, cx);  // heading left along the bottom: clockwise on the screen
+  s.RunTo(900 * 5);      // 90 degrees
+  EXPECT_NEAR(s.O.X, cx - rx, 1e-6);
+  EXPECT_NEAR(s.O.Y, cy, 1e-6);
+  s.RunTo(1800 * 5);
+  EXPECT_NEAR(s.O.Y, cy - ry, 1e-6);
+}
+
+TEST(ObjectMotion, MirroringFollowsFacingAndDirFlip) {
+  struct Case {
+    uint8_t facing;
+    bool dirFlip;
+    uint8_t initialDir;
+    bool mirrored;  // once it has moved in that direction
+  };
+  for (Case c : {Case{1, true, 1, true}, {1, true, 2, false}, {0, true, 1, false}, {0, true, 2, true},
+                 {2, true, 1, false}, {2, true, 2, false}, {1, false, 1, false}}) {
+    SteppedObject s(3);
+    s.O.Motion = 3;
+    s.O.MotionSpeed = 100;
+    s.O.PosLeft = 400;
+    s.O.ObjFacing = c.facing;
+    s.O.DirFlip = c.dirFlip;
+    s.O.InitialDir = c.initialDir;
+    s.Start();
+    EXPECT_FALSE(s.O.Mirrored);
+    s.RunTo(200);  // 40 ticks: far from both bounds
+    EXPECT_EQ(s.O.Mirrored, c.mirrored) << int(c.facing) << c.dirFlip << int(c.initialDir);
+  }
+}
+
+TEST(ObjectMotion, SameSeedSameRunOtherSeedOtherRun) {
+  auto run = [](uint32_t seed) {
+    SteppedObject s(seed);
+    s.O.Motion = 1;
+    s.O.PicWidth = s.O.PicHeight = 20;
+    s.Start();
+    std::vector<double> xs;
+    for (int i = 0; i < 500; ++i) {
+      s.RunTo(s.Elapsed() + 5);
+      xs.push_back(s.O.X);
+    }
+    return xs;
+  };
+  EXPECT_EQ(run(11), run(11));
+  EXPECT_NE(run(11), run(12));
+}
+
+TEST(ObjectMotion, DrawPositionScalesAndRoundsHalvesToEven) {
+  SteppedObject s;
+  s.O.OutputWidth = 1600;
+  s.O.OutputHeight = 300;
+  s.O.PicWidth = 7;
+  s.O.PicHeight = 4;
+  s.O.WidthSize = 150;
+  s.Start();
+  s.O.SetX(100.25);  // 2 x 96.75 = 193.5
+  s.O.SetY(12.0);    // 0.5 x 10 = 5
+  EXPECT_EQ(s.O.DrawLeft(), 194);
+  EXPECT_EQ(s.O.LastDrawLeft, 194);
+  EXPECT_EQ(s.O.DrawTop(), 5);
+  const TDrawRect r = s.O.DrawRect();
+  EXPECT_EQ(r.Right, 194 + 21);  // 7 x 2 x 1.5
+  EXPECT_EQ(r.Bottom, 5 + 2);
+}
+
+TEST(ObjectMotion, NoDesignSizeMeansNoScaleAndNoFault) {
+  SteppedObject s;
+  s.O.DesignWidth = s.O.DesignHeight = 0;
+  s.O.Motion = 2;
+  s.Start();
+  s.RunTo(100);
+  EXPECT_EQ(s.O.ScaleX, 0.0);
+  EXPECT_EQ(s.O.DrawLeft(), 0);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A plain object on a manual clock with a fixed seed, stepped tick by tick.
+#include <memory>
+
+#include "objects/TAnimObject.h"
+#include "platform/TClock.h"
+
+namespace objecttest {
+
+struct SteppedObject {
+  velmora::TManualClock Clock{1000};
+  std::unique_ptr<velmora::TAnimObject> Object = std::make_unique<velmora::TAnimObject>();
+  velmora::TAnimObject& O = *Object;
+
+  explicit SteppedObject(uint32_t seed = 7) {
+    O.SetClock(Clock);
+    O.SetSeedSource([seed] { return seed; });
+    O.SetManualStepping(true);
+    O.DesignWidth = O.OutputWidth = 800;
+    O.DesignHeight = O.OutputHeight = 600;
+    O.WidthSize = O.HeightSize = 100;
+    O.MotionSpeed = 10;
+    O.ObjFacing = 1;
+    O.Opacity = 10;
+    O.Redisplay = true;
+    O.ResetPos = true;
+    O.RestrictArea = true;
+    O.OffScreenEdges = velmora::oeAll;
+    O.PosLeft = O.PosTop = 100;
+  }
+  // Start, with the master alpha at the opacity value as a picture's Initialize sets it.
+  void Start() {
+    O.Start();
+    O.Picture.SetMasterAlpha(O.OpacityAlpha());
+  }
+  uint32_t Elapsed() const { return Clock.Ticks() - 1000; }
+  // Ticks every 5 ms until the clock is `ms` after the start.
+  void RunTo(uint32_t ms) {
+    while (Elapsed() + 5 <= ms) {
+      Clock.Advance(5);
+      O.Tick();
+    }
+  }
+};
+
+}  // namespace objecttest
