@@ -12,7 +12,9 @@
 namespace velmora {
 
 // Nearest integer, ties to even (the FPU's default mode), in extended precision.
-inline int64_t Round(long double value) { return static_cast<int64_t>(std::nearbyintl(value)); }
+// rintl rounds exactly as nearbyintl in the default mode, but without saving and
+// restoring the floating-point environment, which made each call some 50 times slower.
+inline int64_t Round(long double value) { return static_cast<int64_t>(std::rintl(value)); }
 
 // Truncating division and dividend-signed remainder, named for readability where
 // the algorithm spells them out.
