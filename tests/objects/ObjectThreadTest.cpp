@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "objects/TAnimObjects.h"
+#include "objects/TObjectThread.h"
+#include "platform/TClock.h"
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A plain object (no picture) that moves over an 800 x 600 scene.
+class TCountingObject : public TAnimObject {
+public:
+  TCountingObject() {
+    DesignWidth = OutputWidth = 800;
+    DesignHeight = OutputHeight = 600;
+    WidthSize = HeightSize = 100;
+    MotionSpeed = 10;
+    Motion = 2;
+  }
+  ~TCountingObject() override { EndWorker(); }
+};
+
+uint64_t TicksOf(const TAnimObject& o) { return o.Thread->TickCount(); }
+
+}  // namespace
+
+TEST(ObjectThread, CreatedPausedResumedByStartPausedByStop) {
+  TCountingObject o;
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(TicksOf(o), 0u);
+  o.Start();
+  EXPECT_TRUE(o.Running);
+  std::this_thread::sleep_for(60ms);
+  const uint64_t ticking = TicksOf(o);
+  EXPECT_GE(ticking, 3u);
+  EXPECT_LE(ticking, 13u);  // about one tick every 5 ms, never faster
+  o.Stop();
+  EXPECT_FALSE(o.Running);
+  const uint64_t stopped = TicksOf(o);
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(TicksOf(o), stopped);
+  o.Stop();  // stopping a stopped object does nothing
+  o.Start();
+  std::this_thread::sleep_for(30ms);
+  EXPECT_GT(TicksOf(o), stopped);
+}
+
+TEST(ObjectThread, StartTwiceAndStopRightAfterStartNeverOverlapATick) {
+  TCountingObject o;
+  o.PosLeft = 123;
+  for (int i = 0; i < 200; ++i) {
+    o.Start();
+    if (i % 3 == 0) o.Stop();
+    if (i % 7 == 0) std::this_thread::sleep_for(1ms);
+  }
+  o.Start();
+  EXPECT_EQ(o.X, 123);  // the second Start begins again from the starting position
+  o.Stop();
+}
+
+TEST(ObjectThread, DestroyingAStartedObjectEndsItsWorker) {
+  for (int i = 0; i < 50; ++i) {
+    auto o = std::make_unique<TCountingObject>();
+    o->Start();
+    if (i % 2) std::this_thread::sleep_for(1ms);
+    o.reset();  // joins; ASan/TSan see any use after free
+  }
+}
+
+TEST(ObjectListThread, HundredObjectsStartedDrawnStoppedRestartedAndDestroyed) {
+  std::string text;
+  for (int i = 0; i < 100; ++i)
+    text += "[Obj" + std::to_string(i) + "]\nObjType=" + (i % 5 == 0 ? "GIF" : "IMG") + "\nMotion=" +
+            std::to_string(i % 10) + "\nFilename=none.png\n";
+  for (int round = 0; round < 3; ++round) {
+    TAnimObjects list;
+    list.SetNotifier([](const std::string&) {});
+    list.LoadFromText(text);
+    ASSERT_EQ(list.Count(), 100);
+    for (auto& o : list.Items) {
+      o->DesignWidth = o->OutputWidth = 640;
+      o->DesignHeight = o->OutputHeight = 480;
+    }
+    std::atomic<bool> done{false};
+    std::thread drawer([&] {
+      TBitmap32 frame(640, 480);
+      while (!done.load()) {
+        for (auto& o : list.Items) {
+          TObjectGuard guard(o->Lock());
+          if (o->Displayed) o->Draw(frame);
+          (void)o->DrawLeft();
+        }
+      }
+    });
+    for (int cycle = 0; cycle < 4; ++cycle) {
+      for (auto& o : list.Items) o->Start();
+      std::this_thread::sleep_for(20ms);
+      for (int i = 0; i < list.Count(); i += 2) list[i].Stop();
+      std::this_thread::sleep_for(5ms);
+    }
+    done = true;
+    drawer.join();
+  }
+}
+
+TEST(ObjectStepping, AdvanceToTicksRunningObjectsOnTheFiveMillisecondGrid) {
+  TAnimObjects list;
+  list.SetManualStepping(true, 1000);
+  list.Add(std::make_unique<TCountingObject>());
+  list.Add(std::make_unique<TCountingObject>());
+  list[0].DisplaySec = 1;
+  list[0].Start();
+  EXPECT_EQ(list[0].StartTick, 1000);
+  list.AdvanceTo(1032);
+  EXPECT_EQ(list.ManualTicks(), 1030u);
+  EXPECT_EQ(list[0].StepCount, 0);  // waiting for its display
+  list.AdvanceTo(2012);
+  EXPECT_TRUE(list[0].Displayed);
+  EXPECT_EQ(list[0].StepCount, 3);  // 2000, 2005, 2010
+  EXPECT_EQ(list[1].StepCount, 0);  // never started
+  EXPECT_EQ(TicksOf(list[0]), 0u);  // no worker ran
+  list[0].Stop();
+  list.AdvanceTo(3000);
+  EXPECT_EQ(list[0].StepCount, 3);
+}
