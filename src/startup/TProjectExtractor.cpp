@@ -1,0 +1,141 @@
+#include "startup/TProjectExtractor.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include <unistd.h>
+
+#include "objects/ObjectFolders.h"
+#include "objects/TAnimImgObject.h"
+#include "objects/TAnimObjects.h"
+#include "startup/ResourceContainer.h"
+#include "startup/TempFolders.h"
+#include "startup/THeaderFile.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr size_t MaxSoundFileLength = 255;
+
+// Cuts UTF-8 text to at most max bytes without splitting a character.
+std::string CutUtf8(std::string text, size_t max) {
+  if (text.size() <= max) return text;
+  size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text;
+}
+
+std::string WithoutSlash(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+TProjectExtractor::TProjectExtractor(TProject& Project, TOptions Options)
+    : FProject(Project), FOptions(std::move(Options)) {
+  if (FOptions.ProgramFileName.empty()) FOptions.ProgramFileName = CurrentProgramFileName();
+  if (FOptions.TempFolder.empty()) FOptions.TempFolder = SystemTempFolder();
+}
+
+TProjectExtractor::~TProjectExtractor() {
+  try {
+    CleanUp();
+  } catch (...) {
+  }
+}
+
+std::string TProjectExtractor::PrivateFolder(const std::string& TempFolder, const std::string& ProgramFileName) {
+  std::string folder = TempFolder;
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder + ProgramFileName + "/";
+}
+
+void TProjectExtractor::ExtractAndLoad(const std::string& ContainerFile) {
+  // 1. The private folder, made safe before anything goes into it.
+  if (!IsBareFileName(FOptions.ProgramFileName))
+    throw std::runtime_error("Cannot name a private folder after \"" + FOptions.ProgramFileName + "\"");
+  FExtractDir = PrivateFolder(FOptions.TempFolder, FOptions.ProgramFileName);
+  EnsurePrivateFolder(WithoutSlash(FExtractDir));
+
+  // 2, 3. The header, resource 1. A header left by an earlier run must not
+  // stand in for a container that has none.
+  const std::string headerPath = FExtractDir + THeaderFile::FileName;
+  ::unlink(headerPath.c_str());
+  ExtractResources(ContainerFile, {headerPath});
+  const THeaderFile header = THeaderFile::FromFile(headerPath);
+
+  // 4. One path per listed resource. The names come from the file, so each
+  // must be a bare file name; otherwise the whole container is refused.
+  std::vector<std::string> files;
+  const int32_t count = header.ResCount();
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string name = header.Res(i);
+    if (!IsBareFileName(name)) {
+      ::unlink(headerPath.c_str());
+      throw std::runtime_error("Refusing the container in \"" + ContainerFile + "\": resource " +
+                               std::to_string(i + 1) + " is named \"" + name +
+                               "\", which is not a plain file name");
+    }
+    files.push_back(FExtractDir + name);
+  }
+  FExtractedFiles = std::move(files);
+
+  // 5. Every listed resource; the header is written a second time.
+  ExtractResources(ContainerFile, FExtractedFiles);
+
+  // 6. The music keys (saver window only).
+  if (FOptions.ReadMusicKeys) {
+    FMusic = header.Music();
+    FMusicVolume = header.MusicVolume();
+    FSoundVolume = header.SoundVolume();
+    FMusicFile = FExtractDir + "music" + FileExtension(header.MusicFile());
+  }
+
+  // 7. The project, from the second listed resource; its result is ignored.
+  if (FExtractedFiles.size() >= 2) {
+    FProjectFile = FExtractedFiles[1];
+    FProject.LoadFromFile(FProjectFile);
+  }
+
+  // 8, 9. Sounds and pictures are named by position in the container.
+  RenameSounds();
+  RenameObjects();
+}
+
+void TProjectExtractor::RenameSounds() {
+  const int count = FProject.SoundCount();
+  for (int i = 0; i < count; ++i) {
+    SoundSlot& slot = FProject.Sounds[static_cast<size_t>(i)];
+    slot.SoundFile =
+        CutUtf8(FExtractDir + "sound" + std::to_string(i) + FileExtension(slot.SoundFile), MaxSoundFileLength);
+  }
+}
+
+void TProjectExtractor::RenameObjects() {
+  if (!FProject.Objects) return;
+  TAnimObjects& objects = *FProject.Objects;
+  for (int32_t i = 0; i < objects.Count(); ++i) {
+    if (auto* object = dynamic_cast<TAnimImgObject*>(&objects[i]))
+      object->FileName = FExtractDir + "obj" + std::to_string(i) + FileExtension(object->FileName);
+  }
+}
+
+void TProjectExtractor::CleanUp() {
+  for (const std::string& file : FExtractedFiles) ::unlink(file.c_str());
+  if (FExtractDir.empty()) return;
+  // The header is always unpacked under its own name first, whatever the
+  // header then calls itself.
+  ::unlink((FExtractDir + THeaderFile::FileName).c_str());
+  const std::string folder = WithoutSlash(FExtractDir);
+  if (::rmdir(folder.c_str()) != 0 && errno != ENOENT)
+    throw std::runtime_error("Cannot remove the folder \"" + folder + "\": " + std::strerror(errno));
+  FExtractedFiles.clear();
+  FExtractDir.clear();
+}
+
+}  // namespace velmora
