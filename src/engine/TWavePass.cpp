@@ -1,0 +1,323 @@
+#include "engine/TWavePass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/Numerics.h"
+#include "project/AreaMask.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr long double Pi = 3.14159265358979323846264338327950288L;
+
+// Round (halves to even, extended precision) without a library call: adding
+// 1.5 * 2^63 leaves no fraction bits, so the FPU rounds in its default mode.
+// A value beyond the 64-bit range gives the FPU's "integer indefinite".
+inline int64_t RoundWave(long double value) {
+  if (std::fabs(value) < 0x1p62L) {
+    constexpr long double magic = 0x1.8p63L;
+    return static_cast<int64_t>((value + magic) - magic);
+  }
+  if (!(std::fabs(value) < 0x1p63L)) return std::numeric_limits<int64_t>::min();
+  return Round(value);
+}
+
+inline int32_t Clamp(int64_t value, int32_t low, int32_t high) {
+  return value < low ? low : (value > high ? high : static_cast<int32_t>(value));
+}
+
+// A WaveLength of 0 or below has no modulus: such a record runs as 360.
+inline int64_t EffectiveWaveLength(int32_t waveLength) { return waveLength > 0 ? waveLength : 360; }
+
+// A negative Jitter has no random range: it runs as 0.
+inline int32_t EffectiveJitter(int32_t jitter) { return jitter > 0 ? jitter : 0; }
+
+}  // namespace
+
+TWavePass::TWavePass() : FPool(std::make_unique<TWorkerPool>(1)) {
+  for (int i = 0; i <= 360; ++i) FCosTable[static_cast<size_t>(i)] = static_cast<double>(std::cos(i * Pi / 180.0L));
+  for (int k = -359; k <= 359; ++k) FDegCosTable[static_cast<size_t>(k + 359)] = DegCos(k);
+  FStripes = {0, 0};
+}
+
+TWavePass::~TWavePass() = default;
+
+void TWavePass::SetThreadCount(int count) {
+  count = std::max(1, count);
+  if (count == FPool->ThreadCount()) return;
+  FPool = std::make_unique<TWorkerPool>(count);
+  BuildStripes();
+}
+
+int TWavePass::ThreadCount() const { return FPool->ThreadCount(); }
+
+double TWavePass::TableCos(long double x) const {
+  int64_t k = RoundWave(x) % 360;
+  return FCosTable[static_cast<size_t>(k < 0 ? -k : k)];
+}
+
+double TWavePass::DegCos(long double x) { return velmora::DegCos(x); }
+
+void TWavePass::Build(const TBitmap32& background, const TBitmap32& areaMask, const TWaveParams& waveParams,
+                      TBitmap32& waveBitmap, TRandom& random) {
+  FBackground = &background;
+  FAreaMask = &areaMask;
+  FWaveBitmap = &waveBitmap;
+  FWaveParams = waveParams;
+  FWidth = std::max(0, background.Width());
+  FHeight = std::max(0, background.Height());
+
+  // 1. Any record with Reflection, whether its layer has pixels or not.
+  FHasReflection = false;
+  for (const TWaveParam* param : FWaveParams) FHasReflection = FHasReflection || param->Reflection;
+  // 2. The reflection copy starts as an exact copy of the background.
+  if (FHasReflection) {
+    FReflectionBitmap.SetSize(FWidth, FHeight);
+    std::copy(background.Bits(), background.Bits() + Index(0, FHeight), FReflectionBitmap.Bits());
+  } else {
+    FReflectionBitmap.SetSize(0, 0);
+  }
+  // 3. Row access: the bitmaps are contiguous, so a row is its base plus
+  // y * Width; the wave pass reads the background until the reflection is built.
+  FSourceRows = FBackground;
+  // 4 to 6.
+  if (FHasReflection) BuildReflection();
+  BuildLayerMap();
+  BuildJitter(random);
+
+  BuildRuns();
+  BuildStripes();
+  FRowValues.assign(static_cast<size_t>(FHeight) * LayerCount, TRowValues{});
+}
+
+// Mask pixels are read through MaskColorToIndex; a mask smaller than the
+// background counts as "no layer" outside its own area.
+void TWavePass::BuildReflection() {
+  std::array<int32_t, 7> first;
+  first.fill(-1);
+  const int maskWidth = std::min(FWidth, FAreaMask->Width());
+  const int maskHeight = std::min(FHeight, FAreaMask->Height());
+  for (int r = 0; r < maskHeight; ++r) {
+    const TColor32* mask = FAreaMask->ScanLine(r);
+    TColor32* reflection = FReflectionBitmap.ScanLine(r);
+    for (int x = 0; x < maskWidth; ++x) {
+      int k = MaskColorToIndex(mask[x]);
+      if (k <= 0 || !FWaveParams[static_cast<size_t>(k - 1)]->Reflection) continue;
+      if (first[static_cast<size_t>(k)] == -1) first[static_cast<size_t>(k)] = r;
+      int s = 2 * first[static_cast<size_t>(k)] - r - 1;
+      if (s >= 0) reflection[x] = FBackground->ScanLine(s)[x];
+    }
+  }
+  FSourceRows = &FReflectionBitmap;
+}
+
+void TWavePass::BuildLayerMap() {
+  FMinRow.fill(NoRowMin);
+  FMaxRow.fill(0);
+  FLayerMap.assign(Index(0, FHeight), int16_t(-1));
+  const int maskWidth = std::min(FWidth, FAreaMask->Width());
+  const int maskHeight = std::min(FHeight, FAreaMask->Height());
+  for (int r = 0; r < maskHeight; ++r) {
+    const TColor32* mask = FAreaMask->ScanLine(r);
+    int16_t* layers = &FLayerMap[Index(0, r)];
+    for (int x = 0; x < maskWidth; ++x) {
+      int k = MaskColorToIndex(mask[x]);
+      if (k <= 0) continue;
+      size_t layer = static_cast<size_t>(k - 1);
+      if (r <= FMinRow[layer]) FMinRow[layer] = r;
+      if (r >= FMaxRow[layer]) FMaxRow[layer] = r;
+      layers[x] = static_cast<int16_t>(k - 1);
+    }
+  }
+}
+
+// One draw per layer and column, in that order, also for a Jitter of 0 (which
+// draws 0), so the generator's sequence does not depend on which layers jitter.
+void TWavePass::BuildJitter(TRandom& random) {
+  FJitterTable.assign(static_cast<size_t>(LayerCount) * static_cast<size_t>(FWidth), 0);
+  for (int i = 0; i < LayerCount; ++i) {
+    int32_t jitter = EffectiveJitter(FWaveParams[static_cast<size_t>(i)]->Jitter);
+    int32_t* table = &FJitterTable[static_cast<size_t>(i) * static_cast<size_t>(FWidth)];
+    for (int x = 0; x < FWidth; ++x) table[x] = random.Random(jitter);
+  }
+}
+
+// The layer areas of each row as runs, so that pixels outside every layer cost
+// nothing per frame.
+void TWavePass::BuildRuns() {
+  FRuns.clear();
+  FRowRuns.assign(static_cast<size_t>(FHeight) + 1, 0);
+  for (int r = 0; r < FHeight; ++r) {
+    FRowRuns[static_cast<size_t>(r)] = static_cast<uint32_t>(FRuns.size());
+    const int16_t* layers = &FLayerMap[Index(0, r)];
+    for (int x = 0; x < FWidth;) {
+      int16_t layer = layers[x];
+      int x0 = x;
+      while (x < FWidth && layers[x] == layer) ++x;
+      if (layer >= 0) FRuns.push_back(TRun{x0, x, layer});
+    }
+  }
+  FRowRuns[static_cast<size_t>(FHeight)] = static_cast<uint32_t>(FRuns.size());
+}
+
+// Column bounds of each thread's part, balanced by the number of layer pixels.
+void TWavePass::BuildStripes() {
+  const int parts = FPool->ThreadCount();
+  FStripes.assign(static_cast<size_t>(parts) + 1, FWidth);
+  FStripes[0] = 0;
+  if (FWidth == 0 || FLayerMap.size() != Index(0, FHeight)) return;
+  std::vector<int64_t> perColumn(static_cast<size_t>(FWidth), 0);
+  int64_t total = 0;
+  for (const TRun& run : FRuns) {
+    for (int x = run.X0; x < run.X1; ++x) ++perColumn[static_cast<size_t>(x)];
+    total += run.X1 - run.X0;
+  }
+  int part = 1;
+  int64_t sum = 0;
+  for (int x = 0; x < FWidth && part < parts; ++x) {
+    sum += perColumn[static_cast<size_t>(x)];
+    while (part < parts && sum * parts >= total * part) FStripes[static_cast<size_t>(part++)] = x + 1;
+  }
+}
+
+void TWavePass::RenderWaves(uint32_t elapsed, int32_t speed) {
+  if (FWidth > 0 && FHeight > 0 && !FRuns.empty()) {
+    ComputeRowValues();
+    FPool->Run(&TWavePass::StripeJob, this);
+  }
+  AdvancePhases(elapsed, speed);
+}
+
+// Layer start, perspective start and, for every row, the amplitude, frequency
+// and the row's vertical offset and horizontal shift of each layer that spans
+// the row. A layer outside its rows keeps the values of its last row.
+void TWavePass::ComputeRowValues() {
+  std::array<long double, LayerCount> a{}, f{}, da{}, df{};
+  for (size_t i = 0; i < LayerCount; ++i) {
+    const TWaveParam& param = *FWaveParams[i];
+    TLayerFrame& layer = FLayerFrame[i];
+    layer.WaveLength = EffectiveWaveLength(param.WaveLength);
+    layer.Direction = param.Direction;
+    layer.Phase = FPhase[i];
+    layer.WaveOn = param.WaveOn;
+    layer.HorzShift = param.HorzShift;
+    layer.Perspective = param.Perspective;
+    a[i] = param.Amplitude;
+    f[i] = param.Frequency / (360.0L / static_cast<long double>(layer.WaveLength));
+    if (layer.Perspective) {
+      a[i] = 0;
+      int32_t n = FMaxRow[i] - FMinRow[i];
+      if (n != 0) {
+        da[i] = param.Amplitude / static_cast<long double>(n);
+        df[i] = f[i] / n;
+      } else {
+        da[i] = param.Amplitude;
+        df[i] = f[i];
+      }
+    }
+  }
+  const long double height = FHeight;
+  for (int r = 0; r < FHeight; ++r) {
+    TRowValues* row = &FRowValues[static_cast<size_t>(r) * LayerCount];
+    for (size_t i = 0; i < LayerCount; ++i) {
+      if (r >= FMinRow[i] && r <= FMaxRow[i]) {
+        const TLayerFrame& layer = FLayerFrame[i];
+        if (layer.Perspective) {
+          a[i] = a[i] + da[i];
+          f[i] = f[i] - 0.8L * df[i];
+        }
+        long double t = (FHeight - r) * f[i] * 360.0L / height + layer.Phase;
+        int64_t angle = RoundWave(t);
+        row[i].A = a[i];
+        row[i].F = f[i];
+        row[i].V = static_cast<int32_t>(RoundWave(TableCos(angle % layer.WaveLength) * a[i]));
+        row[i].H = static_cast<int32_t>(RoundWave(FDegCosTable[static_cast<size_t>(angle % 360 + 359)] * a[i]));
+      } else if (r > 0) {
+        row[i] = row[static_cast<ptrdiff_t>(i) - LayerCount];
+      }
+    }
+  }
+}
+
+void TWavePass::StripeJob(void* self, int part) { static_cast<TWavePass*>(self)->DisplaceStripe(part); }
+
+void TWavePass::DisplaceStripe(int part) {
+  const int x0 = FStripes[static_cast<size_t>(part)];
+  const int x1 = FStripes[static_cast<size_t>(part) + 1];
+  if (x0 >= x1) return;
+  for (int r = 0; r < FHeight; ++r) DisplaceRow(r, x0, x1);
+}
+
+// Row r, columns x0 .. x1 - 1, left to right.
+void TWavePass::DisplaceRow(int r, int x0, int x1) {
+  const TRun* run = FRuns.data() + FRowRuns[static_cast<size_t>(r)];
+  const TRun* end = FRuns.data() + FRowRuns[static_cast<size_t>(r) + 1];
+  for (; run != end; ++run) {
+    if (run->X1 <= x0) continue;
+    if (run->X0 >= x1) break;
+    DisplaceRun(r, *run, std::max(run->X0, x0), std::min(run->X1, x1));
+  }
+}
+
+// The vertical offset of a pixel in directions 2 to 5, where the angle also
+// depends on the column: t' = u * f / 2 * (Height - r / 2) / Height + Phase.
+int32_t TWavePass::ColumnOffset(int layer, int r, int x) const {
+  const TLayerFrame& frame = FLayerFrame[static_cast<size_t>(layer)];
+  const TRowValues& row = FRowValues[static_cast<size_t>(r) * LayerCount + static_cast<size_t>(layer)];
+  const int u = (frame.Direction == 3 || frame.Direction == 4) ? x : FWidth - 1 - x;
+  const long double height = FHeight;
+  long double t = u * row.F / 2.0L * (height - r / 2.0L) / height + frame.Phase;
+  return static_cast<int32_t>(RoundWave(TableCos(RoundWave(t) % frame.WaveLength) * row.A));
+}
+
+void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1) {
+  const int layer = run.Layer;
+  const TLayerFrame& frame = FLayerFrame[static_cast<size_t>(layer)];
+  const TRowValues& row = FRowValues[static_cast<size_t>(r) * LayerCount + static_cast<size_t>(layer)];
+  const int32_t d = frame.Direction;
+  const bool columnWave = frame.WaveOn && d >= 2 && d <= 5;
+  const bool jitterDestination = d < 2;
+  const bool jitterSource = d < 2 || !frame.WaveOn;
+  const int32_t rowOffset = frame.WaveOn ? row.V : 0;
+  const int32_t shift = frame.HorzShift ? row.H : 0;
+  const int32_t* jitter = &FJitterTable[static_cast<size_t>(layer) * static_cast<size_t>(FWidth)];
+  const int16_t* layers = FLayerMap.data();
+  const TColor32* source = FSourceRows->Bits();
+  TColor32* target = FWaveBitmap->Bits();
+  const int32_t lastRow = FHeight - 1;
+  const int32_t lastColumn = FWidth - 1;
+  const size_t width = static_cast<size_t>(FWidth);
+
+  for (int x = x0; x < x1; ++x) {
+    const int32_t j = jitter[x];
+    const int32_t v = columnWave ? ColumnOffset(layer, r, x) : rowOffset;
+    const int32_t src = Clamp(int64_t(r) + v - (jitterSource ? j : 0), 0, lastRow);
+    const int32_t dst = Clamp(int64_t(r) - (jitterDestination ? j : 0), 0, lastRow);
+    const int32_t sx = frame.HorzShift ? Clamp(int64_t(x) - shift, 0, lastColumn) : x;
+    if (layers[size_t(dst) * width + size_t(sx)] == layer && layers[size_t(src) * width + size_t(sx)] == layer) {
+      target[size_t(dst) * width + size_t(x)] = source[size_t(src) * width + size_t(sx)];
+    }
+  }
+}
+
+// step = Round(WaveSpeed * elapsed / 50 * (Speed / 100)), the product a 32-bit
+// integer; the phase falls for directions 0, 4 and 5 and rises otherwise. The
+// phase keeps counting and wraps as a 32-bit integer.
+void TWavePass::AdvancePhases(uint32_t elapsed, int32_t speed) {
+  for (size_t i = 0; i < LayerCount; ++i) {
+    if (FWaveParams[i] == nullptr) continue;
+    const TWaveParam& param = *FWaveParams[i];
+    const int32_t product = static_cast<int32_t>(static_cast<uint32_t>(param.WaveSpeed) * elapsed);
+    const int64_t step = RoundWave(product / 50.0L * (speed / 100.0L));
+    const int32_t d = param.Direction;
+    const uint32_t phase = static_cast<uint32_t>(FPhase[i]);
+    const uint32_t delta = static_cast<uint32_t>(step);
+    FPhase[i] = static_cast<int32_t>((d == 0 || d == 4 || d == 5) ? phase - delta : phase + delta);
+  }
+}
+
+}  // namespace velmora

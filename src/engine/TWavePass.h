@@ -1,0 +1,137 @@
+#pragma once
+// The water: every frame moves the pixels of the masked layer areas of the
+// background by their wave records (amplitude, frequency, direction,
+// perspective, jitter, reflection, horizontal shift).
+//
+// Everything that depends only on the picture, the mask and the records' table
+// fields is built once by Build; RenderWaves then reads those tables, writes
+// into the wave bitmap and allocates nothing. The columns of the picture are
+// split over the worker threads: every write of a pixel iteration lands in its
+// own column, so each column keeps the top-to-bottom order of a single pass and
+// the output does not depend on the number of threads.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/TWorkerPool.h"
+#include "platform/TBitmap32.h"
+#include "platform/TRandom.h"
+#include "project/CommonConst.h"
+
+namespace velmora {
+
+class TWavePass {
+public:
+  static constexpr int LayerCount = 8;
+  static constexpr int32_t NoRowMin = 50000;
+  using TWaveParams = std::array<const TWaveParam*, LayerCount>;
+
+  TWavePass();
+  ~TWavePass();
+  TWavePass(const TWavePass&) = delete;
+  TWavePass& operator=(const TWavePass&) = delete;
+
+  // Threads used by RenderWaves (1: the caller only). Takes effect at once.
+  void SetThreadCount(int count);
+  int ThreadCount() const;
+
+  // The tables of a prepared project, in this order: HasReflection, the
+  // reflection copy, the row tables, BuildReflection, BuildLayerMap,
+  // BuildJitter. The records are read again on every frame; the bitmaps must
+  // stay alive and unchanged in size until the next Build.
+  void Build(const TBitmap32& background, const TBitmap32& areaMask, const TWaveParams& waveParams,
+             TBitmap32& waveBitmap, TRandom& random);
+
+  // One frame: the layer pixels of the wave bitmap from the source rows, then
+  // the phases advanced by the elapsed milliseconds at the given speed percent.
+  void RenderWaves(uint32_t elapsed, int32_t speed);
+
+  void ResetPhases() { FPhase.fill(0); }
+  int32_t Phase(int layer) const { return FPhase[static_cast<size_t>(layer)]; }
+  void SetPhase(int layer, int32_t phase) { FPhase[static_cast<size_t>(layer)] = phase; }
+
+  // cos of a whole number of degrees from the table: CosTable[|Round(x) rem 360|].
+  double TableCos(long double x) const;
+  // cos(x degrees) computed directly in extended precision.
+  static double DegCos(long double x);
+  double CosTable(int degrees) const { return FCosTable[static_cast<size_t>(degrees)]; }
+
+  // The prepared tables, for the engine's owner and for tests.
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  int16_t LayerAt(int x, int y) const { return FLayerMap[Index(x, y)]; }
+  int32_t MinRow(int layer) const { return FMinRow[static_cast<size_t>(layer)]; }
+  int32_t MaxRow(int layer) const { return FMaxRow[static_cast<size_t>(layer)]; }
+  int32_t JitterAt(int layer, int x) const {
+    return FJitterTable[static_cast<size_t>(layer) * static_cast<size_t>(FWidth) + static_cast<size_t>(x)];
+  }
+  bool HasReflection() const { return FHasReflection; }
+  const TBitmap32& ReflectionBitmap() const { return FReflectionBitmap; }
+
+private:
+  // The per-frame values of one layer within one row.
+  struct TRowValues {
+    long double A;  // amplitude
+    long double F;  // frequency
+    int32_t V;      // vertical offset of the row
+    int32_t H;      // horizontal shift of the row
+  };
+  // What a frame needs of one record, read once per frame.
+  struct TLayerFrame {
+    int64_t WaveLength;
+    int32_t Direction;
+    int32_t Phase;
+    bool WaveOn, HorzShift, Perspective;
+  };
+  // A stretch of one row whose pixels all belong to one layer.
+  struct TRun {
+    int32_t X0, X1;
+    int32_t Layer;
+  };
+
+  size_t Index(int x, int y) const {
+    return static_cast<size_t>(y) * static_cast<size_t>(FWidth) + static_cast<size_t>(x);
+  }
+  void BuildReflection();
+  void BuildLayerMap();
+  void BuildJitter(TRandom& random);
+  void BuildRuns();
+  void BuildStripes();
+  void ComputeRowValues();
+  void DisplaceRow(int r, int x0, int x1);
+  void DisplaceRun(int r, const TRun& run, int x0, int x1);
+  void DisplaceStripe(int part);
+  int32_t ColumnOffset(int layer, int r, int x) const;
+  void AdvancePhases(uint32_t elapsed, int32_t speed);
+  static void StripeJob(void* self, int part);
+
+  std::array<double, 361> FCosTable{};
+  std::array<double, 719> FDegCosTable{};  // DegCos(k) for k = -359..359, at index k + 359
+
+  const TBitmap32* FBackground = nullptr;
+  const TBitmap32* FAreaMask = nullptr;
+  TBitmap32* FWaveBitmap = nullptr;
+  TWaveParams FWaveParams{};
+  int FWidth = 0;
+  int FHeight = 0;
+
+  std::array<int32_t, LayerCount> FPhase{};
+  std::vector<int16_t> FLayerMap;
+  std::array<int32_t, LayerCount> FMinRow{};
+  std::array<int32_t, LayerCount> FMaxRow{};
+  std::vector<int32_t> FJitterTable;  // LayerCount rows of Width entries
+  bool FHasReflection = false;
+  TBitmap32 FReflectionBitmap;
+  const TBitmap32* FSourceRows = nullptr;  // the background or the reflection copy
+
+  std::vector<TRun> FRuns;
+  std::vector<uint32_t> FRowRuns;  // runs of row r: FRowRuns[r] .. FRowRuns[r + 1] - 1
+  std::vector<TRowValues> FRowValues;  // Height rows of LayerCount entries
+  std::array<TLayerFrame, LayerCount> FLayerFrame{};
+
+  std::unique_ptr<TWorkerPool> FPool;
+  std::vector<int32_t> FStripes;  // column bounds of each thread's part
+};
+
+}  // namespace velmora
