@@ -1,0 +1,175 @@
+#include "engine/TAnimEngine.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "objects/TAnimObject.h"
+#include "objects/TAnimObjects.h"
+#include "platform/Numerics.h"
+#include "project/TProject.h"
+
+namespace velmora {
+
+namespace {
+
+using TSteady = std::chrono::steady_clock;
+
+double MsBetween(TSteady::time_point from, TSteady::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+}  // namespace
+
+TAnimEngine::TAnimEngine(const velmora::TClock& clock, std::optional<uint32_t> seed)
+    : FTimeSource(clock), FSeed(seed), FRandom(seed.value_or(0)), FClock(clock) {}
+
+TAnimEngine::~TAnimEngine() = default;
+
+void TAnimEngine::SetProject(TProject& project) {
+  FProject = &project;
+  FBackground = &project.Background;
+  FAreaMask = &project.AreaMask;
+  for (size_t i = 0; i < TWavePass::LayerCount; ++i) FWaveParams[i] = &project.WaveParams[i];
+  FObjects = project.Objects.get();
+  FSpeed = project.Speed;
+}
+
+void TAnimEngine::Prepare() {
+  // 1 to 3.
+  FLastTick = FTimeSource.Ticks();
+  FWidth = FBackground->Width();
+  FHeight = FBackground->Height();
+  FWaveBitmap.SetSize(FWidth, FHeight);
+  // 4 and 5: the clock is a square whose side is an eighth of the width.
+  FClock.Colour = 0xFFFFFF;
+  FClock.Alpha = 180;
+  if (ShowClock) {
+    const int side = static_cast<int>(Round(FWidth / 8.0L));
+    FClock.SetSize(side, side);
+  }
+  // 6: the weather kind decides here, as WeatherOn is not set yet.
+  const bool objects = FObjects != nullptr && FObjects->Count() > 0;
+  if (FProject->Weather.Kind > 0 || objects || ShowClock) FFrameBitmap.SetSize(FWidth, FHeight);
+  // 7 and 8.
+  FRandom.Seed(FSeed ? *FSeed : TRandom::ClockSeed());
+  FWaves.ResetPhases();
+  // 9.
+  FWaves.Build(*FBackground, *FAreaMask, FWaveParams, FWaveBitmap, FRandom);
+  // 10.
+  if (FObjects != nullptr) {
+    for (int32_t i = 0; i < FObjects->Count(); ++i) {
+      TAnimObject& object = (*FObjects)[i];
+      object.OutputWidth = FWidth;
+      object.OutputHeight = FHeight;
+      object.DesignWidth = FProject->DesignWidth;
+      object.DesignHeight = FProject->DesignHeight;
+      object.Start();
+    }
+  }
+  // 11 to 13: the frame composed here never reaches the screen; the wave
+  // bitmap starts from the plain background.
+  SetWeather(FWeatherOn);
+  RenderFrame();
+  FWaveBitmap.Assign(*FBackground);
+}
+
+void TAnimEngine::SetWeather(bool on) {
+  FWeatherOn = on;
+  FSnow.reset();
+  FRain.reset();
+  if (!on || FProject == nullptr) return;
+  // A kind without an effect still composes the frame: it then shows the
+  // waves and objects, so the frame bitmap must have the picture's size.
+  if (FFrameBitmap.Width() != FWaveBitmap.Width() || FFrameBitmap.Height() != FWaveBitmap.Height()) {
+    FFrameBitmap.SetSize(FWaveBitmap.Width(), FWaveBitmap.Height());
+  }
+  const TWeatherParam& weather = FProject->Weather;
+  if (weather.Kind == 1) {
+    FSnow = std::make_unique<TSnow>(NextSeed());
+    FSnow->Bitmap = &FFrameBitmap;
+    FSnow->SetCount(weather.Count);
+    FSnow->Reset();
+  } else if (weather.Kind == 2) {
+    FRain = std::make_unique<TRain>(NextSeed());
+    FRain->StreakLength = 10;
+    FRain->SetCount(100);
+    FRain->Bitmap = &FFrameBitmap;
+    FRain->SetCount(weather.Count);
+    FRain->Reset();
+  }
+}
+
+void TAnimEngine::RenderFrame() {
+  const TSteady::time_point start = TSteady::now();
+  // 1. The unsigned difference stays small across a wrap of the tick count.
+  const uint32_t now = FTimeSource.Ticks();
+  const uint32_t elapsed = now - FLastTick;
+  FLastTick = now;
+  // 2.
+  FWaves.RenderWaves(elapsed, FSpeed);
+  const TSteady::time_point waves = TSteady::now();
+  // 3. An opaque copy of every pixel.
+  if (NeedsComposing() && !FWaveBitmap.Empty() && FFrameBitmap.Width() == FWidth &&
+      FFrameBitmap.Height() == FHeight) {
+    std::memcpy(FFrameBitmap.Bits(), FWaveBitmap.Bits(),
+                static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight) * sizeof(TColor32));
+  }
+  // 4 to 6.
+  DrawObjects();
+  if (FWeatherOn) StepWeather(elapsed);
+  if (ShowClock) DrawClock();
+  FTimes.WavesMs = MsBetween(start, waves);
+  FTimes.FrameMs = MsBetween(start, TSteady::now());
+}
+
+TBitmap32& TAnimEngine::OutputBitmap() { return NeedsComposing() ? FFrameBitmap : FWaveBitmap; }
+
+bool TAnimEngine::NeedsComposing() const {
+  return FWeatherOn || (FObjects != nullptr && FObjects->Count() > 0) || ShowClock;
+}
+
+// First to last: later objects cover earlier ones. Each object is read and
+// drawn with its own lock held, so a tick never shows half done.
+void TAnimEngine::DrawObjects() {
+  if (FObjects == nullptr) return;
+  for (int32_t i = 0; i < FObjects->Count(); ++i) {
+    TAnimObject& object = (*FObjects)[i];
+    TObjectGuard guard(object.Lock());
+    if (!object.Displayed) continue;
+    object.Draw(FFrameBitmap);
+  }
+}
+
+// The weather record is handed over on every frame, so a change shows at once.
+void TAnimEngine::StepWeather(uint32_t elapsed) {
+  const TWeatherParam& weather = FProject->Weather;
+  if (weather.Kind == 1 && FSnow) {
+    FSnow->Elapsed = static_cast<int32_t>(elapsed);
+    FSnow->SpeedPercent = FSpeed;
+    FSnow->SpeedIndex = weather.SpeedIndex;
+    FSnow->Opacity = weather.Opacity;
+    FSnow->MaxSize = weather.SizeOrAngle;
+    FSnow->Step();
+  } else if (weather.Kind == 2 && FRain) {
+    FRain->Elapsed = static_cast<int32_t>(elapsed);
+    FRain->SpeedPercent = FSpeed;
+    FRain->SpeedIndex = weather.SpeedIndex;
+    FRain->StreakLength = weather.DropLength;
+    FRain->Opacity = weather.Opacity;
+    FRain->Angle = 180 - weather.SizeOrAngle;
+    FRain->Step();
+  }
+}
+
+void TAnimEngine::DrawClock() {
+  if (!FClock.Drawable()) return;
+  TBitmap32& output = OutputBitmap();
+  const engine::TClock::TPoint corner = FClock.Position(FWidth, FHeight);
+  FClock.GrabBackground(output, corner.X, corner.Y);
+  const TBitmap32& face = FClock.Render();
+  face.CopyRectTo(output, corner.X, corner.Y, face.BoundsRect());
+}
+
+uint32_t TAnimEngine::NextSeed() { return static_cast<uint32_t>(FRandom.Random(0x7FFFFFFF)); }
+
+}  // namespace velmora

@@ -1,0 +1,113 @@
+#pragma once
+// The frame engine: turns a loaded project into animation frames. Each
+// RenderFrame composes, bottom to top, the background with its water layers
+// displaced, the animated objects in list order, rain or snow, and the clock.
+//
+// The engine borrows the project (which must outlive it) and is driven by its
+// owner: a clock gives the milliseconds between frames and the clock face's
+// time, a seed (or the system clock) seeds its generator. RenderFrame
+// allocates nothing, touches no file and locks one object at a time.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/TClock.h"
+#include "engine/TRain.h"
+#include "engine/TSnow.h"
+#include "engine/TWavePass.h"
+#include "platform/TBitmap32.h"
+#include "platform/TClock.h"
+#include "platform/TRandom.h"
+#include "project/CommonConst.h"
+
+namespace velmora {
+
+class TProject;
+class TAnimObjects;
+
+class TAnimEngine {
+public:
+  // Time of the parts of the last RenderFrame, in milliseconds of the system's
+  // steady clock (for measuring only; the frame never depends on it).
+  struct TFrameTimes {
+    double WavesMs = 0;
+    double FrameMs = 0;
+  };
+
+  // clock: ticks between frames and the clock face's time; it must outlive the
+  // engine. seed: fixed seed for every Prepare; without one each Prepare seeds
+  // from the system clock.
+  explicit TAnimEngine(const velmora::TClock& clock, std::optional<uint32_t> seed = std::nullopt);
+  ~TAnimEngine();
+  TAnimEngine(const TAnimEngine&) = delete;
+  TAnimEngine& operator=(const TAnimEngine&) = delete;
+
+  // Stores the references into the project and copies its speed.
+  void SetProject(TProject& project);
+  // Sizes the bitmaps, builds the wave tables, starts the objects and composes
+  // (and discards) a first frame.
+  void Prepare();
+  // Creates or destroys the particle effect of the project's weather kind.
+  void SetWeather(bool on);
+  // Composes the next frame.
+  void RenderFrame();
+  // The frame: FrameBitmap when something is drawn over the waves, else
+  // WaveBitmap. Valid until the next RenderFrame, Prepare or destruction.
+  TBitmap32& OutputBitmap();
+
+  // Threads of the wave pass (1: the caller's only). The output is the same
+  // for every count.
+  void SetThreadCount(int count) { FWaves.SetThreadCount(count); }
+  int ThreadCount() const { return FWaves.ThreadCount(); }
+
+  // Written by the owner before Prepare.
+  bool ShowClock = false;
+  engine::TClock& Clock() { return FClock; }
+
+  // Read by the owner: the project's background (its size centres the frame).
+  const TBitmap32* Background() const { return FBackground; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  int32_t Speed() const { return FSpeed; }
+  bool WeatherOn() const { return FWeatherOn; }
+  const TBitmap32& WaveBitmap() const { return FWaveBitmap; }
+  const TBitmap32& FrameBitmap() const { return FFrameBitmap; }
+  const TSnow* Snow() const { return FSnow.get(); }
+  const TRain* Rain() const { return FRain.get(); }
+  TWavePass& Waves() { return FWaves; }
+  uint32_t LastTick() const { return FLastTick; }
+  const TFrameTimes& LastFrameTimes() const { return FTimes; }
+
+private:
+  bool NeedsComposing() const;
+  void DrawObjects();
+  void StepWeather(uint32_t elapsed);
+  void DrawClock();
+  uint32_t NextSeed();
+
+  const velmora::TClock& FTimeSource;
+  std::optional<uint32_t> FSeed;
+  TRandom FRandom;
+
+  TProject* FProject = nullptr;
+  const TBitmap32* FBackground = nullptr;
+  const TBitmap32* FAreaMask = nullptr;
+  TWavePass::TWaveParams FWaveParams{};
+  int32_t FSpeed = 100;
+  TAnimObjects* FObjects = nullptr;
+  int FWidth = 0;
+  int FHeight = 0;
+
+  TBitmap32 FWaveBitmap;
+  TBitmap32 FFrameBitmap;
+  TWavePass FWaves;
+  uint32_t FLastTick = 0;
+  bool FWeatherOn = false;
+  std::unique_ptr<TSnow> FSnow;
+  std::unique_ptr<TRain> FRain;
+  engine::TClock FClock;
+  TFrameTimes FTimes;
+};
+
+}  // namespace velmora
