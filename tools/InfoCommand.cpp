@@ -1,8 +1,277 @@
+// velmora-tool info [--json] FILE: what a project file or a saver file holds.
+//
+// FILE is a bare project file, or any file with an appended resource container
+// (a built saver, or a container alone). A container's header (resource 1) and
+// project (resource 2) are unpacked into a fresh private folder under TMPDIR
+// (else /tmp), which is removed again before the tool returns.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Commands.h"
+#include "JsonValue.h"
+#include "objects/TAnimImgObject.h"
+#include "objects/TAnimObjects.h"
+#include "objects/TGifObject.h"
+#include "project/AreaMask.h"
+#include "project/TProject.h"
+#include "startup/ResourceContainer.h"
+#include "startup/THeaderFile.h"
+#include "startup/TempFolders.h"
 
-int RunInfo(const std::vector<std::string>&) {
-  std::fputs("velmora-tool: 'info' is not available yet\n", stderr);
+using namespace velmora;
+
+namespace {
+
+// More "Res" entries than this are not listed: no real saver comes near it.
+constexpr int32_t MaxListedResources = 4096;
+
+struct TContainerFacts {
+  int64_t DataOffset = 0;
+  int32_t ResourceCount = 0;
+  std::vector<int64_t> ResourceSizes;
+};
+
+// Empty when the file can be opened and read; else the reason.
+std::string CannotReadReason(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st{};
+  std::string reason;
+  if (::fstat(fd, &st) != 0)
+    reason = std::strerror(errno);
+  else if (S_ISDIR(st.st_mode))
+    reason = std::strerror(EISDIR);
+  ::close(fd);
+  return reason;
+}
+
+std::string TempParent() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir && *tmpdir ? tmpdir : "/tmp";
+}
+
+TJson Size(const TBitmap32& b) { return TJson::TArray{b.Width(), b.Height()}; }
+
+TJson ContainerJson(const TContainerFacts& c) {
+  TJson::TArray sizes;
+  for (int64_t s : c.ResourceSizes) sizes.emplace_back(s);
+  return TJson::Object()
+      .Add("DataOffset", c.DataOffset)
+      .Add("ResourceCount", c.ResourceCount)
+      .Add("ResourceSizes", std::move(sizes));
+}
+
+TJson HeaderJson(const THeaderFile& h) {
+  TJson::TArray names;
+  const int32_t count = h.ResCount();
+  for (int32_t i = 0; i < count && i < MaxListedResources; ++i) names.emplace_back(h.Res(i));
+  return TJson::Object()
+      .Add("ResCount", count)
+      .Add("Res", std::move(names))
+      .Add("Music", h.Music())
+      .Add("MusicFile", h.MusicFile())
+      .Add("MusicVolume", h.MusicVolume())
+      .Add("SoundVolume", h.SoundVolume());
+}
+
+TJson WaveJson(const TWaveParam& w) {
+  return TJson::Object()
+      .Add("Amplitude", w.Amplitude)
+      .Add("Frequency", w.Frequency)
+      .Add("WaveSpeed", w.WaveSpeed)
+      .Add("Direction", w.Direction)
+      .Add("HorzShift", w.HorzShift)
+      .Add("WaveOn", w.WaveOn)
+      .Add("Perspective", w.Perspective)
+      .Add("WaveLength", w.WaveLength)
+      .Add("Jitter", w.Jitter)
+      .Add("Reflection", w.Reflection);
+}
+
+TJson WeatherJson(const TWeatherParam& w) {
+  return TJson::Object()
+      .Add("Kind", w.Kind)
+      .Add("Count", w.Count)
+      .Add("SpeedIndex", w.SpeedIndex)
+      .Add("SizeOrAngle", w.SizeOrAngle)
+      .Add("DropLength", w.DropLength)
+      .Add("Opacity", w.Opacity);
+}
+
+TJson SoundJson(const SoundSlot& s) {
+  return TJson::Object()
+      .Add("SoundFile", s.SoundFile)
+      .Add("PlayMode", s.PlayMode)
+      .Add("Interval1", s.Interval1)
+      .Add("Interval2", s.Interval2);
+}
+
+TJson ObjectJson(TAnimObject& o) {
+  const auto* img = dynamic_cast<const TAnimImgObject*>(&o);
+  const auto* gif = dynamic_cast<const TGifObject*>(&o);
+  TJson j = TJson::Object();
+  j.Add("Index", o.Index)
+      .Add("ObjType", o.ObjType())
+      .Add("FileName", img ? img->FileName : "")
+      .Add("Transparent", img ? TJson(img->Transparent) : TJson())
+      .Add("TransparentType", img ? TJson(img->TransparentType) : TJson())
+      .Add("TransparentColor", img ? TJson(img->TransparentColor) : TJson())
+      .Add("AnimSpeed", gif ? TJson(gif->AnimSpeed) : TJson())
+      .Add("RefreshFrame", gif ? TJson(gif->RefreshFrame) : TJson())
+      .Add("Width", o.Width)
+      .Add("Height", o.Height)
+      .Add("Scaled", o.Scaled)
+      .Add("WidthSize", o.WidthSize)
+      .Add("HeightSize", o.HeightSize)
+      .Add("MoveArea", TJson::TArray{o.MoveArea.Left, o.MoveArea.Top, o.MoveArea.Right, o.MoveArea.Bottom})
+      .Add("StepSpeed", o.StepSpeed)
+      .Add("InitialDir", o.InitialDir)
+      .Add("PosLeftType", o.PosLeftType)
+      .Add("PosTopType", o.PosTopType)
+      .Add("PosLeft", o.PosLeft)
+      .Add("PosTop", o.PosTop)
+      .Add("ObjFacing", o.ObjFacing)
+      .Add("Opacity", o.Opacity)
+      .Add("DisplaySec", o.DisplaySec)
+      .Add("DisplayDurationType", o.DisplayDurationType)
+      .Add("DisplayDurationSec", o.DisplayDurationSec)
+      .Add("DisplayDurationCycle", o.DisplayDurationCycle)
+      .Add("Motion", o.Motion)
+      .Add("MotionSpeed", o.MotionSpeed)
+      .Add("MotionAreaType", o.MotionAreaType)
+      .Add("DirFlip", o.DirFlip)
+      .Add("Redisplay", o.Redisplay)
+      .Add("RedisplayDelay", o.RedisplayDelay)
+      .Add("RedisplayTimes", o.RedisplayTimes)
+      .Add("ResetPos", o.ResetPos)
+      .Add("RestrictArea", o.RestrictArea)
+      .Add("OffScreenEdges", TAnimObject::OffScreenOptText(o.OffScreenEdges))
+      .Add("AppearEffect", o.AppearEffect)
+      .Add("AppearEffectDur", o.AppearEffectDur)
+      .Add("DisappearEffect", o.DisappearEffect)
+      .Add("DisappearEffectDur", o.DisappearEffectDur);
+  return j;
+}
+
+TJson ExtraInfoJson(const TExtraInfo& e) {
+  return TJson::Object()
+      .Add("ExeFileName", e.ExeFileName)
+      .Add("ExeSound", e.ExeSound)
+      .Add("ExeMusicFile", e.ExeMusicFile)
+      .Add("ExeMusic", e.ExeMusic)
+      .Add("ScrFileName", e.ScrFileName)
+      .Add("ScrMusicFile", e.ScrMusicFile)
+      .Add("ScrMusic", e.ScrMusic)
+      .Add("ScrSound", e.ScrSound);
+}
+
+TJson Report(const std::string& file, const std::optional<TContainerFacts>& container,
+             const std::optional<THeaderFile>& header, TProject& project, bool loaded, const std::string& error) {
+  TJson::TArray layers;
+  for (int64_t n : CountLayerPixels(project.AreaMask)) layers.emplace_back(n);
+  TJson::TArray waves, sounds, objects;
+  for (const TWaveParam& w : project.WaveParams) waves.push_back(WaveJson(w));
+  for (const SoundSlot& s : project.Sounds) sounds.push_back(SoundJson(s));
+  for (int32_t i = 0; i < project.Objects->Count(); ++i) objects.push_back(ObjectJson((*project.Objects)[i]));
+
+  TJson j = TJson::Object();
+  j.Add("File", file)
+      .Add("Container", container ? ContainerJson(*container) : TJson())
+      .Add("Header", header ? HeaderJson(*header) : TJson())
+      .Add("Loaded", loaded)
+      .Add("Error", loaded ? TJson() : TJson(error))
+      .Add("Title", project.Title)
+      .Add("Description", project.Description)
+      .Add("Thumbnail", Size(project.Thumbnail))
+      .Add("Background", Size(project.Background))
+      .Add("AreaMask", Size(project.AreaMask))
+      .Add("DesignWidth", project.DesignWidth)
+      .Add("DesignHeight", project.DesignHeight)
+      .Add("Speed", project.Speed)
+      .Add("LayerPixels", std::move(layers))
+      .Add("WaveParams", std::move(waves))
+      .Add("Weather", WeatherJson(project.Weather))
+      .Add("Sounds", std::move(sounds))
+      .Add("SoundCount", project.SoundCount())
+      .Add("Objects", std::move(objects))
+      .Add("ExtraInfo", ExtraInfoJson(project.ExtraInfo));
+  return j;
+}
+
+int Usage() {
+  std::fputs("Usage: velmora-tool info [--json] FILE\n", stderr);
   return 2;
+}
+
+int Info(const std::string& file, bool json) {
+  const std::string reason = CannotReadReason(file);
+  if (!reason.empty()) {
+    std::fprintf(stderr, "velmora-tool: cannot open %s: %s\n", file.c_str(), reason.c_str());
+    return 1;
+  }
+
+  // Messages the object reader would show in a box go to stderr.
+  TProject project([](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
+  std::optional<TContainerFacts> container;
+  std::optional<THeaderFile> header;
+  bool loaded = false;
+  std::string error;
+
+  TContainerFacts facts;
+  if (FindContainer(file, facts.DataOffset, facts.ResourceCount)) {
+    facts.ResourceSizes = ReadResourceSizes(file);
+    container = facts;
+    const TFreshTempFolder folder(TempParent());
+    const std::string headerFile = folder.Path() + THeaderFile::FileName;
+    const std::string projectFile = folder.Path() + "project.zqp";
+    ExtractResources(file, {headerFile, projectFile});
+    if (!facts.ResourceSizes.empty()) header = THeaderFile::FromFile(headerFile);
+    if (facts.ResourceSizes.size() >= 2) {
+      loaded = project.LoadFromFile(projectFile);
+      error = project.LoadError();
+    } else {
+      error = "The container holds no project file";
+    }
+  } else {
+    loaded = project.LoadFromFile(file);
+    error = project.LoadError();
+  }
+
+  const TJson report = Report(file, container, header, project, loaded, error);
+  const std::string text = json ? report.Dump() + "\n" : report.Readable();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return 0;
+}
+
+}  // namespace
+
+int RunInfo(const std::vector<std::string>& args) {
+  bool json = false;
+  std::optional<std::string> file;
+  for (const std::string& arg : args) {
+    if (arg == "--json" && !json)
+      json = true;
+    else if (!file && (arg.empty() || arg[0] != '-' || arg == "-"))
+      file = arg;
+    else
+      return Usage();
+  }
+  if (!file) return Usage();
+  try {
+    return Info(*file, json);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velmora-tool: %s: %s\n", file->c_str(), e.what());
+    return 1;
+  }
 }
