@@ -1,0 +1,112 @@
+#include "platform/PngWriter.h"
+
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace velmora {
+
+static_assert(std::endian::native == std::endian::little,
+              "pixels are written as B, G, R, A bytes, the memory order of $AARRGGBB words on little-endian machines");
+
+namespace {
+
+struct TPngSink {
+  FILE* File;
+  char Message[256];
+};
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+  auto* sink = static_cast<TPngSink*>(png_get_error_ptr(png));
+  std::snprintf(sink->Message, sizeof sink->Message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void OnPngWrite(png_structp png, png_bytep data, size_t count) {
+  auto* sink = static_cast<TPngSink*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, count, sink->File) != count) png_error(png, std::strerror(errno));
+}
+
+void OnPngFlush(png_structp) {}
+
+struct TPngWriteHandles {
+  png_structp Png = nullptr;
+  png_infop Info = nullptr;
+  ~TPngWriteHandles() {
+    if (Png) png_destroy_write_struct(&Png, Info ? &Info : nullptr);
+  }
+};
+
+// The libpng calls; libpng leaves this frame by longjmp on an error (the result
+// is then false), so it holds no object with a destructor.
+bool EncodePng(png_structp png, png_infop info, TPngSink& sink, const TBitmap32& bitmap, TPngAlpha alpha,
+               std::vector<png_bytep>& rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, &sink, &OnPngWrite, &OnPngFlush);
+  png_set_IHDR(png, info, uint32_t(bitmap.Width()), uint32_t(bitmap.Height()), 8,
+               alpha == TPngAlpha::Keep ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Fast enough for a frame per call; the files stay small for rendered scenes.
+  png_set_compression_level(png, 3);
+  png_write_info(png, info);
+  png_set_bgr(png);
+  if (alpha == TPngAlpha::Drop) png_set_filler(png, 0, PNG_FILLER_AFTER);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  return true;
+}
+
+// Writes the PNG into an open file; returns the reason of a failure, empty on success.
+std::string WriteTo(FILE* file, const TBitmap32& bitmap, TPngAlpha alpha) {
+  TPngSink sink{file, {}};
+  TPngWriteHandles handles;
+  handles.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, &OnPngError, &OnPngWarning);
+  if (!handles.Png) return "out of memory";
+  handles.Info = png_create_info_struct(handles.Png);
+  if (!handles.Info) return "out of memory";
+  std::vector<png_bytep> rows(size_t(bitmap.Height()));
+  for (int y = 0; y < bitmap.Height(); ++y)
+    rows[size_t(y)] = reinterpret_cast<png_bytep>(const_cast<TColor32*>(bitmap.ScanLine(y)));
+  if (!EncodePng(handles.Png, handles.Info, sink, bitmap, alpha, rows)) return sink.Message;
+  return {};
+}
+
+}  // namespace
+
+void WritePng(const TBitmap32& bitmap, const std::string& path, TPngAlpha alpha) {
+  auto fail = [&](const std::string& reason) {
+    return std::runtime_error("cannot write PNG \"" + path + "\": " + reason);
+  };
+  if (bitmap.Empty()) throw fail("the bitmap is empty");
+
+  std::string temporary = path + ".tmp-XXXXXX";
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) throw fail(std::strerror(errno));
+  fchmod(descriptor, 0644);  // mkstemp makes the file private; the picture is not
+  FILE* file = fdopen(descriptor, "wb");
+  if (!file) {
+    const int error = errno;
+    close(descriptor);
+    unlink(temporary.c_str());
+    throw fail(std::strerror(error));
+  }
+  std::string reason = WriteTo(file, bitmap, alpha);
+  if (std::fflush(file) != 0 && reason.empty()) reason = std::strerror(errno);
+  if (std::fclose(file) != 0 && reason.empty()) reason = std::strerror(errno);
+  if (reason.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) reason = std::strerror(errno);
+  if (!reason.empty()) {
+    unlink(temporary.c_str());
+    throw fail(reason);
+  }
+}
+
+}  // namespace velmora
