@@ -1,20 +1,33 @@
 #include "objects/TGifObject.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "objects/ObjectFolders.h"
+#include "objects/TGifPainter.h"
 #include "objects/TObjectThread.h"
+#include "platform/TGifImage.h"
 
 namespace velmora {
 
-class TGifImage {};
-class TGifPainter {};
+namespace {
 
-TGifObject::TGifObject() = default;
+constexpr TColor32 GifKeyColor = 0x00FFFF00;  // yellow with alpha 0: no frame paints it
+
+}  // namespace
+
+TGifObject::TGifObject() { SetUpBitmaps(); }
 
 TGifObject::~TGifObject() {
   StopAnimation();
   EndWorker();
+}
+
+void TGifObject::SetUpBitmaps() {
+  for (TBitmap32* bitmap : {&Picture, &MirrorPicture}) {
+    bitmap->SetDrawMode(TDrawMode::dmCustom);
+    bitmap->SetPixelCombine(MakePixelCombine<&TGifObject::PixelCombine>(this));
+  }
 }
 
 int32_t TGifObject::AnimationSpeedPercent(int32_t animSpeed) {
@@ -49,10 +62,20 @@ std::string TGifObject::WriteDefinition() {
 }
 
 void TGifObject::Initialize() {
+  // 1-4.
   if (!ResolveFileNameSilently()) return;
   LoadPicture(FileName);
   SetMasterAlpha(OpacityAlpha());
   TAnimObject::Initialize();
+  // 5: frame 0, then the painter plays the rest.
+  if (!GifImage || GifImage->Frames.empty()) return;
+  if (Painter) {
+    Painter->PaintFirstFrame(Clock().Ticks());
+    if (!ManualStepping()) Painter->Start();
+  } else {
+    Picture.Fill(KeyColor);
+    GifImage->DrawFrame(0, Picture, Transparent);
+  }
 }
 
 void TGifObject::Stop() {
@@ -60,11 +83,68 @@ void TGifObject::Stop() {
   TAnimObject::Stop();
 }
 
-void TGifObject::StopAnimation() { Painting = false; }
+void TGifObject::StopAnimation() {
+  if (Painter) Painter->Stop();
+  Painter.reset();
+  Painting = false;
+}
+
+// The global colour index that the transparency settings name for a frame,
+// or -1 when there is none.
+static int TransparentIndexFor(const TGifImage& image, const TGifFrame& frame, uint8_t type, int32_t color,
+                               const TBitmap32& firstFrame) {
+  if (type == 1) {
+    const int row = frame.Height - 1;
+    if (row < 0 || row >= firstFrame.Height() || firstFrame.Width() <= 0) return -1;
+    return image.GlobalColorIndex(firstFrame.Pixel(0, row));
+  }
+  if (color < 0 || (uint32_t(color) & 0xFF000000u) != 0) return -1;
+  return image.GlobalColorIndex(WinColorToColor32(uint32_t(color)));
+}
 
 void TGifObject::LoadPicture(const std::string& path) {
+  // 1-3: any failure of the reader ends the load; the object keeps what it had.
   if (!PictureFileExists(path)) return;
   StopAnimation();
+  std::unique_ptr<TGifImage> image;
+  try {
+    image = std::make_unique<TGifImage>(TGifImage::ReadFromFile(path));
+  } catch (const std::exception&) {
+    return;
+  }
+  if (image->Frames.empty() || image->Width <= 0 || image->Height <= 0) return;
+  // 4: transparency (and disposal) of every frame's graphic control extension.
+  TBitmap32 firstFrame;
+  if (TransparentType == 1) firstFrame = image->RenderFirstFrame();
+  for (TGifFrame& frame : image->Frames) {
+    if (!frame.HasControl) continue;
+    // Type 0 keeps the frame's own transparency and only switches it off: a
+    // frame that has none keeps none (its stored index means nothing).
+    frame.Transparent = Transparent && (frame.Transparent || TransparentType != 0);
+    if (TransparentType == 1 || TransparentType == 2) {
+      const int i = TransparentIndexFor(*image, frame, TransparentType, TransparentColor, firstFrame);
+      if (i < 0)
+        frame.Transparent = false;
+      else
+        frame.TransparentIndex = uint8_t(i);
+    }
+    if (RefreshFrame) frame.Disposal = 2;
+  }
+  GifImage = std::move(image);
+  // 5-7: speed, bitmaps of the logical screen's size, filled with the key colour.
+  const int32_t speed = AnimationSpeedPercent(AnimSpeed);
+  Picture = TBitmap32(GifImage->Width, GifImage->Height);
+  MirrorPicture = TBitmap32(GifImage->Width, GifImage->Height);
+  SetUpBitmaps();
+  KeyColor = GifKeyColor;
+  Picture.Fill(KeyColor);
+  MirrorPicture.Fill(KeyColor);
+  // 8-9: a painter for an animation; a single frame has none.
+  if (GifImage->Frames.size() > 1)
+    Painter = std::make_unique<TGifPainter>(*GifImage, Picture, Lock(), KeyColor, Transparent, speed);
+  Painting = true;
+  PicWidth = GifImage->Width;
+  PicHeight = GifImage->Height;
 }
 
 void TGifObject::PixelCombine(TColor32 F, TColor32& B, TColor32 M) const {
@@ -72,6 +152,9 @@ void TGifObject::PixelCombine(TColor32 F, TColor32& B, TColor32 M) const {
   B = BlendPixel(F, B, M);
 }
 
-void TGifObject::AdvanceAnimation(uint32_t) {}
+void TGifObject::AdvanceAnimation(uint32_t now) {
+  TObjectGuard guard(Lock());
+  if (Painter && ManualStepping()) Painter->AdvanceTo(now);
+}
 
 }  // namespace velmora

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "objects/TAnimImgObject.h"
+#include "platform/TGifImage.h"
 
 namespace velmora {
 
-class TGifImage;
 class TGifPainter;
 
 class TGifObject final : public TAnimImgObject {
@@ -39,6 +39,10 @@ public:
   int32_t AnimSpeed = 0;
   bool Painting = false;
   bool RefreshFrame = false;
+
+private:
+  // Draw mode and combine of both bitmaps.
+  void SetUpBitmaps();
 };
 
 }  // namespace velmora

@@ -1,13 +1,26 @@
 #include "objects/TImgObject.h"
 
+#include <exception>
+
 #include "objects/ObjectFolders.h"
 #include "objects/TObjectThread.h"
+#include "platform/PictureLoader.h"
+#include "platform/PngReader.h"
 
 namespace velmora {
 
-TImgObject::TImgObject() = default;
+TImgObject::TImgObject() { SetUpBitmaps(); }
 
 TImgObject::~TImgObject() { EndWorker(); }
+
+void TImgObject::SetUpBitmaps() {
+  for (TBitmap32* bitmap : {&Picture, &MirrorPicture}) {
+    bitmap->SetDrawMode(TDrawMode::dmCustom);
+    bitmap->SetPixelCombine(MakePixelCombine<&TImgObject::PixelCombine>(this));
+  }
+  Picture.SetPixelAlpha(IsPNG ? MakePixelAlpha<&TImgObject::PixelAlpha>(this) : TPixelAlpha{});
+  MirrorPicture.SetPixelAlpha(IsPNG ? MakePixelAlpha<&TImgObject::MirroredPixelAlpha>(this) : TPixelAlpha{});
+}
 
 void TImgObject::ReadDefinition(const std::string& text) {
   // 1-2: the document and the picture file.
@@ -39,12 +52,42 @@ void TImgObject::Initialize() {
   if (!ResolveFileNameSilently()) return;
   LoadPicture(FileName);
   SetMasterAlpha(OpacityAlpha());
+  Picture.SetStretchFilter(TStretchFilter::sfDraft);
+  MirrorPicture.SetStretchFilter(TStretchFilter::sfDraft);
   TAnimObject::Initialize();
 }
 
 void TImgObject::LoadPicture(const std::string& path) {
+  // 1-2: the picture by the loader that its extension names; a picture that
+  // cannot be read leaves the object without one (it draws nothing).
   if (!PictureFileExists(path)) return;
-  // The picture readers arrive with the drawing layer.
+  IsPNG = false;
+  HasAlpha = false;
+  AlphaData.clear();
+  try {
+    Picture = LoadPictureFile(path);
+  } catch (const std::exception&) {
+    Picture = TBitmap32();
+  }
+  // 3: a PNG's alpha channel, read again by the PNG reader.
+  if (UpperAscii(FileExtension(path)) == ".PNG") {
+    IsPNG = true;
+    try {
+      TPngPicture png = ReadPngFile(path);
+      if (png.Picture.Width() == Picture.Width() && png.Picture.Height() == Picture.Height()) {
+        HasAlpha = png.HasAlphaChannel;
+        AlphaData = std::move(png.AlphaData);
+      }
+    } catch (const std::exception&) {
+      HasAlpha = false;
+    }
+  }
+  // 4: the key colour.
+  KeyColor = Picture.Empty() ? 0 : Picture.Pixel(0, Picture.Height() - 1);
+  if (TransparentType == 2) KeyColor = TransparentColorToColor32(TransparentColor);
+  // 5-6: the scratch copy for mirroring, and the size.
+  MirrorPicture = TBitmap32(Picture.Width(), Picture.Height());
+  SetUpBitmaps();
   PicWidth = Picture.Width();
   PicHeight = Picture.Height();
 }
@@ -55,10 +98,11 @@ void TImgObject::PixelCombine(TColor32 F, TColor32& B, TColor32 M) const {
 }
 
 uint8_t TImgObject::PixelAlpha(int32_t column, int32_t row) const {
+  const uint8_t master = Picture.MasterAlpha();
   if (Transparent && TransparentType == 0 && HasAlpha && column >= 0 && row >= 0 && column < PicWidth &&
       row < PicHeight && AlphaData.size() == size_t(PicWidth) * size_t(PicHeight))
-    return static_cast<uint8_t>(AlphaData[size_t(row) * size_t(PicWidth) + size_t(column)] * MasterAlpha() / 255);
-  return MasterAlpha();
+    return static_cast<uint8_t>(AlphaData[size_t(row) * size_t(PicWidth) + size_t(column)] * master / 255);
+  return master;
 }
 
 }  // namespace velmora

@@ -23,10 +23,16 @@ public:
   void PixelCombine(TColor32 F, TColor32& B, TColor32 M) const override;
   // The alpha of one drawn pixel (column, row of the unmirrored picture).
   uint8_t PixelAlpha(int32_t column, int32_t row) const;
+  // The same for a column of the mirrored copy.
+  uint8_t MirroredPixelAlpha(int32_t column, int32_t row) const { return PixelAlpha(PicWidth - 1 - column, row); }
 
   bool IsPNG = false;
   bool HasAlpha = false;
   std::vector<uint8_t> AlphaData;  // PicWidth x PicHeight bytes, rows from the top
+
+private:
+  // Draw mode, combine and alpha query of both bitmaps.
+  void SetUpBitmaps();
 };
 
 }  // namespace velmora

@@ -5,7 +5,9 @@
 #include <memory>
 #include <thread>
 
+#include "TestSupport.h"
 #include "objects/TAnimObjects.h"
+#include "objects/TGifObject.h"
 #include "objects/TObjectThread.h"
 #include "platform/TClock.h"
 
@@ -75,10 +77,13 @@ TEST(ObjectThread, DestroyingAStartedObjectEndsItsWorker) {
 }
 
 TEST(ObjectListThread, HundredObjectsStartedDrawnStoppedRestartedAndDestroyed) {
+  // 20 animated GIFs among still pictures, moving by every kind, mirrored when they turn.
   std::string text;
+  const char* stills[] = {"alpha.png", "key.bmp"};
   for (int i = 0; i < 100; ++i)
-    text += "[Obj" + std::to_string(i) + "]\nObjType=" + (i % 5 == 0 ? "GIF" : "IMG") + "\nMotion=" +
-            std::to_string(i % 10) + "\nFilename=none.png\n";
+    text += "[Obj" + std::to_string(i) + "]\nObjType=" + (i % 5 == 0 ? "GIF" : "IMG") + "\nFilename=" +
+            testsupport::Fixture(std::string("objects/") + (i % 5 == 0 ? "ball.gif" : stills[i % 2])) +
+            "\nMotion=" + std::to_string(i % 10) + "\nMotionSpeed=100\nDirFlip=1\nAnimSpeed=28\n";
   for (int round = 0; round < 3; ++round) {
     TAnimObjects list;
     list.SetNotifier([](const std::string&) {});
@@ -101,6 +106,7 @@ TEST(ObjectListThread, HundredObjectsStartedDrawnStoppedRestartedAndDestroyed) {
     });
     for (int cycle = 0; cycle < 4; ++cycle) {
       for (auto& o : list.Items) o->Start();
+      EXPECT_TRUE(static_cast<TGifObject&>(list[0]).Painting);
       std::this_thread::sleep_for(20ms);
       for (int i = 0; i < list.Count(); i += 2) list[i].Stop();
       std::this_thread::sleep_for(5ms);
