@@ -62,8 +62,15 @@ TEST(ObjectThread, StartTwiceAndStopRightAfterStartNeverOverlapATick) {
     if (i % 3 == 0) o.Stop();
     if (i % 7 == 0) std::this_thread::sleep_for(1ms);
   }
+  std::this_thread::sleep_for(20ms);
+  o.Stop();
+  EXPECT_NE(o.X, 123);  // it moved
+  o.Motion = 0;         // stands still from here, so what Start set can be seen
   o.Start();
-  EXPECT_EQ(o.X, 123);  // the second Start begins again from the starting position
+  {
+    TObjectGuard guard(o.Lock());
+    EXPECT_EQ(o.X, 123);  // a new Start begins again from the starting position
+  }
   o.Stop();
 }
 
