@@ -142,7 +142,12 @@ void TWavePass::BuildJitter(TRandom& random) {
   for (int i = 0; i < LayerCount; ++i) {
     int32_t jitter = EffectiveJitter(FWaveParams[static_cast<size_t>(i)]->Jitter);
     int32_t* table = &FJitterTable[static_cast<size_t>(i) * static_cast<size_t>(FWidth)];
-    for (int x = 0; x < FWidth; ++x) table[x] = random.Random(jitter);
+    bool any = false;
+    for (int x = 0; x < FWidth; ++x) {
+      table[x] = random.Random(jitter);
+      any = any || table[x] != 0;
+    }
+    FLayerHasJitter[static_cast<size_t>(i)] = any;
   }
 }
 
@@ -263,43 +268,162 @@ void TWavePass::DisplaceRow(int r, int x0, int x1) {
   }
 }
 
+// The remainder of n by m (> 0) with the sign of n, as C's %, without a
+// hardware division for the common magnitudes: the reciprocal's quotient is
+// off by at most one and is corrected.
+static inline int64_t RemainderOf(int64_t n, int64_t m, double reciprocal) {
+  if (n <= -(int64_t(1) << 50) || n >= (int64_t(1) << 50)) return n % m;
+  int64_t r = n - static_cast<int64_t>(static_cast<double>(n) * reciprocal) * m;
+  if (n >= 0) {
+    while (r < 0) r += m;
+    while (r >= m) r -= m;
+  } else {
+    while (r > 0) r -= m;
+    while (r <= -m) r += m;
+  }
+  return r;
+}
+
+namespace {
+
+// What the pixels of one run of one row need, resolved once per run.
+struct TSpan {
+  int16_t Layer;
+  int32_t Row;
+  int64_t RowSource;  // r + v: the source row before jitter and clamping
+  int32_t Shift;      // h, the horizontal shift of the row
+  const int32_t* Jitter;
+  const int16_t* Layers;
+  const TColor32* Source;
+  TColor32* Target;
+  size_t Width;
+  int32_t LastRow, LastColumn;
+};
+
+// Steps 2 to 6 of one pixel once its source row before jitter is known.
+template <bool kShift, bool kJitterTarget, bool kJitterSource>
+inline void DisplacePixel(const TSpan& s, int x, int64_t rowSource) {
+  const int32_t j = (kJitterTarget || kJitterSource) ? s.Jitter[x] : 0;
+  const int32_t src = Clamp(rowSource - (kJitterSource ? j : 0), 0, s.LastRow);
+  // The target row never lies below r, as jitter is never negative.
+  int32_t dst = s.Row - (kJitterTarget ? j : 0);
+  if (kJitterTarget && dst < 0) dst = 0;
+  const int32_t sx = kShift ? Clamp(int64_t(x) - s.Shift, 0, s.LastColumn) : x;
+  const size_t targetRow = size_t(dst) * s.Width, sourceRow = size_t(src) * s.Width;
+  if (s.Layers[targetRow + size_t(sx)] == s.Layer && s.Layers[sourceRow + size_t(sx)] == s.Layer) {
+    s.Target[targetRow + size_t(x)] = s.Source[sourceRow + size_t(sx)];
+  }
+}
+
+template <bool kShift, bool kJitterTarget, bool kJitterSource>
+void DisplaceRowSpan(const TSpan& s, int x0, int x1) {
+  for (int x = x0; x < x1; ++x) DisplacePixel<kShift, kJitterTarget, kJitterSource>(s, x, s.RowSource);
+}
+
 // The vertical offset of a pixel in directions 2 to 5, where the angle also
 // depends on the column: t' = u * f / 2 * (Height - r / 2) / Height + Phase.
-int32_t TWavePass::ColumnOffset(int layer, int r, int x) const {
-  const TLayerFrame& frame = FLayerFrame[static_cast<size_t>(layer)];
-  const TRowValues& row = FRowValues[static_cast<size_t>(r) * LayerCount + static_cast<size_t>(layer)];
-  const int u = (frame.Direction == 3 || frame.Direction == 4) ? x : FWidth - 1 - x;
-  const long double height = FHeight;
-  long double t = u * row.F / 2.0L * (height - r / 2.0L) / height + frame.Phase;
-  return static_cast<int32_t>(RoundWave(TableCos(RoundWave(t) % frame.WaveLength) * row.A));
+// The angle is first formed as u * c + Phase with c per row; only when that
+// lies so near a rounding boundary that the two forms could round apart is
+// it formed exactly as written.
+struct TColumnWave {
+  long double F, HalfRows, Height, Phase, A, C;
+  int64_t WaveLength;
+  double Reciprocal;
+  const double* CosTable;
+
+  TColumnWave(long double a, long double f, int32_t phase, int64_t waveLength, int r, int height,
+              const double* cosTable)
+      : F(f),
+        HalfRows(height - r / 2.0L),
+        Height(height),
+        Phase(phase),
+        A(a),
+        C(f / 2.0L * (height - r / 2.0L) / height),
+        WaveLength(waveLength),
+        Reciprocal(1.0 / static_cast<double>(waveLength)),
+        CosTable(cosTable) {}
+
+  int64_t ExactAngle(int u) const { return RoundWave(u * F / 2.0L * HalfRows / Height + Phase); }
+
+  int64_t Angle(int u) const {
+    const long double m = u * C;
+    const long double t = m + Phase;
+    if (!(std::fabs(t) < 0x1p50L)) return ExactAngle(u);
+    constexpr long double magic = 0x1.8p63L;
+    const long double n = (t + magic) - magic;
+    const long double margin = (std::fabs(m) + std::fabs(Phase) + 1.0L) * 0x1p-52L;
+    if (0.5L - std::fabs(t - n) <= margin) return ExactAngle(u);
+    return static_cast<int64_t>(n);
+  }
+
+  int32_t Offset(int u) const {
+    int64_t k = RemainderOf(Angle(u), WaveLength, Reciprocal);
+    if (k < 0) k = -k;
+    if (k >= 360) k %= 360;
+    return static_cast<int32_t>(RoundWave(CosTable[k] * A));
+  }
+};
+
+template <bool kShift>
+void DisplaceColumnSpan(const TSpan& s, const TColumnWave& wave, bool fromRight, int x0, int x1) {
+  const int lastColumn = s.LastColumn;
+  for (int x = x0; x < x1; ++x) {
+    const int u = fromRight ? lastColumn - x : x;
+    DisplacePixel<kShift, false, false>(s, x, int64_t(s.Row) + wave.Offset(u));
+  }
 }
+
+}  // namespace
 
 void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1) {
   const int layer = run.Layer;
   const TLayerFrame& frame = FLayerFrame[static_cast<size_t>(layer)];
   const TRowValues& row = FRowValues[static_cast<size_t>(r) * LayerCount + static_cast<size_t>(layer)];
   const int32_t d = frame.Direction;
-  const bool columnWave = frame.WaveOn && d >= 2 && d <= 5;
-  const bool jitterDestination = d < 2;
-  const bool jitterSource = d < 2 || !frame.WaveOn;
-  const int32_t rowOffset = frame.WaveOn ? row.V : 0;
-  const int32_t shift = frame.HorzShift ? row.H : 0;
-  const int32_t* jitter = &FJitterTable[static_cast<size_t>(layer) * static_cast<size_t>(FWidth)];
-  const int16_t* layers = FLayerMap.data();
-  const TColor32* source = FSourceRows->Bits();
-  TColor32* target = FWaveBitmap->Bits();
-  const int32_t lastRow = FHeight - 1;
-  const int32_t lastColumn = FWidth - 1;
-  const size_t width = static_cast<size_t>(FWidth);
+  TSpan s;
+  s.Layer = static_cast<int16_t>(layer);
+  s.Row = r;
+  s.RowSource = int64_t(r) + (frame.WaveOn ? row.V : 0);
+  s.Shift = frame.HorzShift ? row.H : 0;
+  s.Jitter = &FJitterTable[static_cast<size_t>(layer) * static_cast<size_t>(FWidth)];
+  s.Layers = FLayerMap.data();
+  s.Source = FSourceRows->Bits();
+  s.Target = FWaveBitmap->Bits();
+  s.Width = static_cast<size_t>(FWidth);
+  s.LastRow = FHeight - 1;
+  s.LastColumn = FWidth - 1;
 
-  for (int x = x0; x < x1; ++x) {
-    const int32_t j = jitter[x];
-    const int32_t v = columnWave ? ColumnOffset(layer, r, x) : rowOffset;
-    const int32_t src = Clamp(int64_t(r) + v - (jitterSource ? j : 0), 0, lastRow);
-    const int32_t dst = Clamp(int64_t(r) - (jitterDestination ? j : 0), 0, lastRow);
-    const int32_t sx = frame.HorzShift ? Clamp(int64_t(x) - shift, 0, lastColumn) : x;
-    if (layers[size_t(dst) * width + size_t(sx)] == layer && layers[size_t(src) * width + size_t(sx)] == layer) {
-      target[size_t(dst) * width + size_t(x)] = source[size_t(src) * width + size_t(sx)];
+  // Directions 2 to 5 with WaveOn: an offset of each pixel's own, no jitter.
+  if (frame.WaveOn && d >= 2 && d <= 5) {
+    const TColumnWave wave(row.A, row.F, frame.Phase, frame.WaveLength, r, FHeight, FCosTable.data());
+    const bool fromRight = d == 2 || d == 5;
+    if (frame.HorzShift) {
+      DisplaceColumnSpan<true>(s, wave, fromRight, x0, x1);
+    } else {
+      DisplaceColumnSpan<false>(s, wave, fromRight, x0, x1);
+    }
+    return;
+  }
+  // The row's own offset: jitter moves the target in directions below 2, and
+  // the source there and wherever WaveOn is off. A layer without jitter skips it.
+  const bool jitter = FLayerHasJitter[static_cast<size_t>(layer)];
+  const bool jitterTarget = jitter && d < 2;
+  const bool jitterSource = jitter && (d < 2 || !frame.WaveOn);
+  if (frame.HorzShift) {
+    if (jitterTarget) {
+      DisplaceRowSpan<true, true, true>(s, x0, x1);
+    } else if (jitterSource) {
+      DisplaceRowSpan<true, false, true>(s, x0, x1);
+    } else {
+      DisplaceRowSpan<true, false, false>(s, x0, x1);
+    }
+  } else {
+    if (jitterTarget) {
+      DisplaceRowSpan<false, true, true>(s, x0, x1);
+    } else if (jitterSource) {
+      DisplaceRowSpan<false, false, true>(s, x0, x1);
+    } else {
+      DisplaceRowSpan<false, false, false>(s, x0, x1);
     }
   }
 }

@@ -102,7 +102,6 @@ private:
   void DisplaceRow(int r, int x0, int x1);
   void DisplaceRun(int r, const TRun& run, int x0, int x1);
   void DisplaceStripe(int part);
-  int32_t ColumnOffset(int layer, int r, int x) const;
   void AdvancePhases(uint32_t elapsed, int32_t speed);
   static void StripeJob(void* self, int part);
 
@@ -121,6 +120,7 @@ private:
   std::array<int32_t, LayerCount> FMinRow{};
   std::array<int32_t, LayerCount> FMaxRow{};
   std::vector<int32_t> FJitterTable;  // LayerCount rows of Width entries
+  std::array<bool, LayerCount> FLayerHasJitter{};  // some entry of the layer's table is not 0
   bool FHasReflection = false;
   TBitmap32 FReflectionBitmap;
   const TBitmap32* FSourceRows = nullptr;  // the background or the reflection copy
