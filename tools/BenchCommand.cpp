@@ -1,8 +1,127 @@
+// velmora-tool bench: renders frames of a scene as fast as it can and prints
+// the medians of the whole frame, of the wave pass, and of one plain copy of a
+// frame-sized buffer measured in the same run, for scale.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Commands.h"
+#include "ToolScene.h"
+#include "engine/TAnimEngine.h"
+#include "engine/TWorkerPool.h"
+#include "objects/TAnimObjects.h"
 
-int RunBench(const std::vector<std::string>&) {
-  std::fputs("velmora-tool: 'bench' is not available yet\n", stderr);
-  return 2;
+using namespace velmora;
+using namespace velmora::tools;
+
+namespace {
+
+struct TBenchOptions {
+  std::string File;
+  long long Frames = 300;
+  std::optional<TScreenSize> Size;
+  int Threads = TWorkerPool::DefaultThreadCount();
+};
+
+std::string Parse(const std::vector<std::string>& args, TBenchOptions& o) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--frames") {
+      auto v = hasValue ? ParseInteger(args[++i], 1, 1000000) : std::nullopt;
+      if (!v) return "--frames needs a count from 1 to 1000000";
+      o.Frames = *v;
+    } else if (a == "--size") {
+      o.Size = hasValue ? ParseSize(args[++i]) : std::nullopt;
+      if (!o.Size) return "--size needs WxH";
+    } else if (a == "--threads") {
+      auto v = hasValue ? ParseInteger(args[++i], 1, 64) : std::nullopt;
+      if (!v) return "--threads needs a count from 1 to 64";
+      o.Threads = static_cast<int>(*v);
+    } else if (!a.empty() && a[0] == '-') {
+      return "unknown option " + a;
+    } else if (o.File.empty()) {
+      o.File = a;
+    } else {
+      return "more than one FILE";
+    }
+  }
+  if (o.File.empty()) return "FILE is missing";
+  return {};
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int Bench(const TBenchOptions& o) {
+  TManualClock clock(0);
+  TToolScene scene(clock, 1);
+  if (!scene.Load(o.File)) {
+    std::fprintf(stderr, "velmora-tool bench: %s\n", scene.Error().c_str());
+    return 1;
+  }
+  TProject& project = scene.Project();
+  if (o.Size) project.ScaleToSize(false, o.Size->Width, o.Size->Height);
+
+  std::vector<double> frameMs, wavesMs, copyMs;
+  frameMs.reserve(size_t(o.Frames));
+  wavesMs.reserve(size_t(o.Frames));
+  copyMs.reserve(size_t(o.Frames));
+  int width = 0, height = 0;
+  {
+    TAnimEngine engine(clock, 1u);
+    engine.SetThreadCount(o.Threads);
+    engine.SetProject(project);
+    engine.Prepare();
+    engine.SetWeather(project.Weather.Kind > 0);
+    width = engine.Width();
+    height = engine.Height();
+    const size_t pixels = size_t(width) * size_t(height);
+    std::vector<TColor32> from(std::max<size_t>(pixels, 1), 0x12345678u), to(from.size(), 0);
+
+    for (long long n = 0; n < o.Frames; ++n) {
+      // The objects move between frames, outside the measured time, as their
+      // workers would.
+      clock.Advance(32);
+      if (project.Objects) project.Objects->AdvanceTo(clock.Ticks());
+      engine.RenderFrame();
+      frameMs.push_back(engine.LastFrameTimes().FrameMs);
+      wavesMs.push_back(engine.LastFrameTimes().WavesMs);
+
+      const auto start = std::chrono::steady_clock::now();
+      std::memcpy(to.data(), from.data(), from.size() * sizeof(TColor32));
+      const auto end = std::chrono::steady_clock::now();
+      copyMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+      from.swap(to);
+    }
+  }
+  const double frame = Median(frameMs), waves = Median(wavesMs), copy = Median(copyMs);
+  const int objects = project.Objects ? project.Objects->Count() : 0;
+  std::printf("scene %s: %dx%d, %d objects, weather kind %d, %d thread(s), %lld frames\n", o.File.c_str(), width,
+              height, objects, project.Weather.Kind, o.Threads, o.Frames);
+  std::printf("median frame %.3f ms (wave pass %.3f ms), one frame copy %.3f ms\n", frame, waves, copy);
+  std::printf("frame_ms=%.3f waves_ms=%.3f copy_ms=%.3f ratio=%.2f\n", frame, waves, copy,
+              copy > 0 ? frame / copy : 0.0);
+  return 0;
+}
+
+}  // namespace
+
+int RunBench(const std::vector<std::string>& args) {
+  TBenchOptions options;
+  const std::string problem = Parse(args, options);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "velmora-tool bench: %s\n", problem.c_str());
+    std::fputs("Usage: velmora-tool bench FILE [--frames N] [--size WxH] [--threads N]\n", stderr);
+    return 2;
+  }
+  return Bench(options);
 }

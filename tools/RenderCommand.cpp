@@ -1,8 +1,227 @@
+// velmora-tool render: frames of a scene written as PNG files, deterministic.
+//
+// A virtual millisecond clock advances by --step per frame; the objects are
+// ticked on this thread in 5 ms steps of that clock and their GIF frames are
+// played on it; every generator is seeded from --seed; the clock face shows a
+// fixed local time that runs with the virtual clock. Same arguments, same bytes.
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "Commands.h"
+#include "ToolScene.h"
+#include "engine/TAnimEngine.h"
+#include "engine/TWorkerPool.h"
+#include "objects/TAnimObjects.h"
+#include "platform/PngWriter.h"
 
-int RunRender(const std::vector<std::string>&) {
-  std::fputs("velmora-tool: 'render' is not available yet\n", stderr);
-  return 2;
+using namespace velmora;
+using namespace velmora::tools;
+
+namespace {
+
+struct TRenderOptions {
+  std::string File;
+  long long Frames = -1;
+  std::string OutDir;
+  long long Step = 32;
+  long long Seed = 1;
+  std::optional<TScreenSize> Size;
+  bool Stretch = false;
+  bool Proportional = false;
+  std::optional<long long> Speed;
+  std::optional<TTimeOfDay> Time;
+  std::optional<long long> ClockPos;
+  int Threads = TWorkerPool::DefaultThreadCount();
+};
+
+void Usage() {
+  std::fputs(
+      "Usage: velmora-tool render FILE --frames N --out DIR [--step MS] [--seed S] [--size WxH]\n"
+      "                           [--stretch] [--proportional] [--speed PERCENT]\n"
+      "                           [--time HH:MM:SS] [--clock-pos N] [--threads N]\n",
+      stderr);
+}
+
+std::optional<TTimeOfDay> ParseTime(const std::string& text) {
+  int h = 0, m = 0, s = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &h, &m, &s, &tail) != 3) return std::nullopt;
+  if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return std::nullopt;
+  return TTimeOfDay{h, m, s, 0};
+}
+
+// Returns an error message, or empty when the arguments are complete.
+std::string Parse(const std::vector<std::string>& args, TRenderOptions& o) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    auto number = [&](long long min, long long max) -> std::optional<long long> {
+      auto v = value();
+      return v ? ParseInteger(*v, min, max) : std::nullopt;
+    };
+    if (a == "--frames") {
+      auto v = number(0, 1000000);
+      if (!v) return "--frames needs a count from 0 to 1000000";
+      o.Frames = *v;
+    } else if (a == "--out") {
+      auto v = value();
+      if (!v || v->empty()) return "--out needs a folder";
+      o.OutDir = *v;
+    } else if (a == "--step") {
+      auto v = number(0, 3600000);
+      if (!v) return "--step needs milliseconds from 0 to 3600000";
+      o.Step = *v;
+    } else if (a == "--seed") {
+      auto v = number(0, 4294967295LL);
+      if (!v) return "--seed needs a number from 0 to 4294967295";
+      o.Seed = *v;
+    } else if (a == "--size") {
+      auto v = value();
+      o.Size = v ? ParseSize(*v) : std::nullopt;
+      if (!o.Size) return "--size needs WxH";
+    } else if (a == "--stretch") {
+      o.Stretch = true;
+    } else if (a == "--proportional") {
+      o.Proportional = true;
+    } else if (a == "--speed") {
+      auto v = number(1, 100000);
+      if (!v) return "--speed needs a percentage from 1 to 100000";
+      o.Speed = *v;
+    } else if (a == "--time") {
+      auto v = value();
+      o.Time = v ? ParseTime(*v) : std::nullopt;
+      if (!o.Time) return "--time needs HH:MM:SS";
+    } else if (a == "--clock-pos") {
+      auto v = number(0, 255);
+      if (!v) return "--clock-pos needs a number from 0 to 255";
+      o.ClockPos = *v;
+    } else if (a == "--threads") {
+      auto v = number(1, 64);
+      if (!v) return "--threads needs a count from 1 to 64";
+      o.Threads = static_cast<int>(*v);
+    } else if (!a.empty() && a[0] == '-') {
+      return "unknown option " + a;
+    } else if (o.File.empty()) {
+      o.File = a;
+    } else {
+      return "more than one FILE";
+    }
+  }
+  if (o.File.empty()) return "FILE is missing";
+  if (o.Frames < 0) return "--frames is missing";
+  if (o.OutDir.empty()) return "--out is missing";
+  return {};
+}
+
+// The local time of day Elapsed milliseconds after Start, on a 24-hour dial.
+TTimeOfDay TimeAfter(const TTimeOfDay& start, uint64_t elapsed) {
+  const uint64_t dayMs = 24ull * 3600 * 1000;
+  uint64_t ms = (uint64_t(start.Hour) * 3600 + uint64_t(start.Minute) * 60 + uint64_t(start.Second)) * 1000 +
+                uint64_t(start.Millisecond);
+  ms = (ms + elapsed) % dayMs;
+  return TTimeOfDay{int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000)};
+}
+
+// The saver's screen: black, with the frame centred, or at (0, 0) when it is
+// stretched without keeping its proportions.
+void ComposeScreen(const TBitmap32& frame, TBitmap32& screen, const TRenderOptions& o) {
+  screen.Fill(0xFF000000u);
+  int x = 0, y = 0;
+  if (!o.Stretch || o.Proportional) {
+    x = (screen.Width() - frame.Width()) / 2;
+    y = (screen.Height() - frame.Height()) / 2;
+  }
+  frame.CopyRectTo(screen, x, y, frame.BoundsRect());
+}
+
+std::string FramePath(const std::string& dir, long long n) {
+  char name[32];
+  std::snprintf(name, sizeof(name), "frame-%04lld.png", n);
+  return (std::filesystem::path(dir) / name).string();
+}
+
+int Render(const TRenderOptions& o) {
+  TManualClock clock(0);
+  const TTimeOfDay startTime = o.Time.value_or(TTimeOfDay{});
+  clock.SetTimeOfDay(startTime);
+  const uint32_t seed = static_cast<uint32_t>(o.Seed);
+
+  TToolScene scene(clock, seed);
+  if (!scene.Load(o.File)) {
+    std::fprintf(stderr, "velmora-tool render: %s\n", scene.Error().c_str());
+    return 1;
+  }
+  TProject& project = scene.Project();
+  // The saver's order: scale, set the speed, then hand the project to the engine.
+  if (o.Size && o.Stretch) project.ScaleToSize(o.Proportional, o.Size->Width, o.Size->Height);
+  if (o.Speed) project.SetSpeed(static_cast<int32_t>(*o.Speed));
+
+  std::error_code error;
+  std::filesystem::create_directories(o.OutDir, error);
+  if (error) {
+    std::fprintf(stderr, "velmora-tool render: cannot make %s: %s\n", o.OutDir.c_str(), error.message().c_str());
+    return 1;
+  }
+
+  int status = 0;
+  {
+    TAnimEngine engine(clock, seed);
+    engine.SetThreadCount(o.Threads);
+    engine.SetProject(project);
+    engine.ShowClock = o.Time.has_value() || o.ClockPos.has_value();
+    engine.Clock().ClockPos = static_cast<uint8_t>(o.ClockPos.value_or(1));
+    engine.Prepare();
+    engine.SetWeather(project.Weather.Kind > 0);
+
+    TBitmap32 screen;
+    if (o.Size) screen.SetSize(o.Size->Width, o.Size->Height);
+    uint64_t elapsed = 0;
+    for (long long n = 1; n <= o.Frames; ++n) {
+      clock.Advance(static_cast<uint32_t>(o.Step));
+      elapsed += static_cast<uint64_t>(o.Step);
+      clock.SetTimeOfDay(TimeAfter(startTime, elapsed));
+      if (project.Objects) project.Objects->AdvanceTo(clock.Ticks());
+      engine.RenderFrame();
+      const TBitmap32* frame = &engine.OutputBitmap();
+      if (o.Size) {
+        ComposeScreen(*frame, screen, o);
+        frame = &screen;
+      }
+      try {
+        WritePng(*frame, FramePath(o.OutDir, n));
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora-tool render: %s\n", e.what());
+        status = 1;
+        break;
+      }
+    }
+    if (status == 0) {
+      const TBitmap32& last = o.Size ? screen : engine.OutputBitmap();
+      std::printf("%lld frames of %dx%d written to %s\n", o.Frames, last.Width(), last.Height(),
+                  o.OutDir.c_str());
+    }
+  }
+  if (!scene.CleanUp()) {
+    std::fprintf(stderr, "velmora-tool render: %s\n", scene.Error().c_str());
+    status = 1;
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunRender(const std::vector<std::string>& args) {
+  TRenderOptions options;
+  const std::string problem = Parse(args, options);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "velmora-tool render: %s\n", problem.c_str());
+    Usage();
+    return 2;
+  }
+  return Render(options);
 }

@@ -1,0 +1,114 @@
+#include "ToolScene.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "objects/TAnimObjects.h"
+#include "startup/ResourceContainer.h"
+
+namespace velmora::tools {
+
+namespace {
+
+constexpr char ProjectMagic[] = "ZQ060697";
+
+bool StartsWithProjectMagic(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  char head[sizeof(ProjectMagic) - 1] = {};
+  return in.read(head, sizeof(head)) && std::string(head, sizeof(head)) == ProjectMagic;
+}
+
+}  // namespace
+
+std::optional<long long> ParseInteger(const std::string& text, long long min, long long max) {
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  size_t used = 0;
+  long long value = 0;
+  try {
+    value = std::stoll(text, &used, 10);
+  } catch (...) {
+    return std::nullopt;
+  }
+  if (used != text.size() || value < min || value > max) return std::nullopt;
+  return value;
+}
+
+std::optional<TScreenSize> ParseSize(const std::string& text) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return std::nullopt;
+  auto w = ParseInteger(text.substr(0, x), 1, 16384);
+  auto h = ParseInteger(text.substr(x + 1), 1, 16384);
+  if (!w || !h) return std::nullopt;
+  return TScreenSize{static_cast<int>(*w), static_cast<int>(*h)};
+}
+
+TToolScene::TToolScene(TManualClock& clock, uint32_t seed) : FClock(clock), FObjectSeeds(seed ^ 0x5EEDF00Du) {
+  TNotifier toStderr = [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); };
+  // Every object list the project makes is stepped by hand on the virtual
+  // clock, with seeds drawn from one generator in list order.
+  auto setup = [this, toStderr](TAnimObjects& objects) {
+    objects.SetNotifier(toStderr);
+    objects.SetClock(FClock);
+    objects.SetSeedSource([this] { return static_cast<uint32_t>(FObjectSeeds.Random(0x7FFFFFFF)); });
+    objects.SetManualStepping(true, FClock.Ticks());
+  };
+  FProject = std::make_unique<TProject>(toStderr, setup);
+}
+
+TToolScene::~TToolScene() {
+  // The objects go before their unpacked pictures.
+  FProject.reset();
+  CleanUp();
+}
+
+bool TToolScene::Load(const std::string& fileName) {
+  FError.clear();
+  if (!std::ifstream(fileName, std::ios::binary)) {
+    FError = "cannot open " + fileName;
+    return false;
+  }
+  int64_t offset = 0;
+  int32_t count = 0;
+  if (!StartsWithProjectMagic(fileName) && FindContainer(fileName, offset, count)) {
+    TProjectExtractor::TOptions options;
+    options.ReadMusicKeys = false;
+    // A folder of this run's own, so that runs side by side never share one.
+    options.ProgramFileName = "velmora-tool-" + std::to_string(getpid());
+    FExtractor = std::make_unique<TProjectExtractor>(*FProject, options);
+    try {
+      FExtractor->ExtractAndLoad(fileName);
+    } catch (const std::exception& e) {
+      FError = e.what();
+      return false;
+    }
+    if (FExtractor->ProjectFile().empty()) {
+      FError = fileName + ": the container names no project file";
+      return false;
+    }
+  } else if (!FProject->LoadFromFile(fileName)) {
+    FError = fileName + ": " + FProject->LoadError();
+    return false;
+  }
+  if (!FProject->LoadError().empty()) {
+    FError = fileName + ": " + FProject->LoadError();
+    return false;
+  }
+  return true;
+}
+
+bool TToolScene::CleanUp() {
+  if (!FExtractor) return true;
+  try {
+    FExtractor->CleanUp();
+  } catch (const std::exception& e) {
+    FError = e.what();
+    FExtractor.reset();
+    return false;
+  }
+  FExtractor.reset();
+  return true;
+}
+
+}  // namespace velmora::tools

@@ -1,0 +1,56 @@
+#pragma once
+// A project as the render and bench commands use it: read from a bare project
+// file or unpacked from a saver file, with its objects stepped on the caller's
+// thread from a virtual clock and every generator seeded from one number, then
+// scaled to a screen size as the saver would scale it.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/TClock.h"
+#include "platform/TRandom.h"
+#include "project/TProject.h"
+#include "startup/TProjectExtractor.h"
+
+namespace velmora::tools {
+
+struct TScreenSize {
+  int Width = 0;
+  int Height = 0;
+};
+
+// "WxH" with both sides from 1 to 16384.
+std::optional<TScreenSize> ParseSize(const std::string& text);
+// A whole number from min to max, nothing else in the text.
+std::optional<long long> ParseInteger(const std::string& text, long long min, long long max);
+
+class TToolScene {
+public:
+  // The clock must outlive the scene; it drives the objects' manual stepping.
+  TToolScene(TManualClock& clock, uint32_t seed);
+  // Removes everything unpacked from a saver file.
+  ~TToolScene();
+  TToolScene(const TToolScene&) = delete;
+  TToolScene& operator=(const TToolScene&) = delete;
+
+  // Reads the file: a bare project file (starting with its magic) or a file
+  // with an appended resource container. Returns false with a message in
+  // Error() when the project could not be read.
+  bool Load(const std::string& fileName);
+  const std::string& Error() const { return FError; }
+
+  // Removes what a saver file unpacked (also done by the destructor). Returns
+  // false with a message in Error() when the private folder stays.
+  bool CleanUp();
+
+  TProject& Project() { return *FProject; }
+
+private:
+  TManualClock& FClock;
+  TRandom FObjectSeeds;
+  std::unique_ptr<TProject> FProject;
+  std::unique_ptr<TProjectExtractor> FExtractor;
+  std::string FError;
+};
+
+}  // namespace velmora::tools
