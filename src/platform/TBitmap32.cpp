@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "platform/Blend.h"
 
 namespace velmora {
@@ -31,6 +33,27 @@ inline int NearestIndex(int64_t i, int64_t n, int64_t s, int origin) {
   return origin + int((2 * i + 1) * s / (2 * n));
 }
 
+// The nearest indices of destination i, i + 1, ... stepped without division:
+// (2i + 1) * s div 2n grows by s div n, plus one whenever the remainder wraps.
+class TNearestStepper {
+public:
+  TNearestStepper(int64_t i, int64_t n, int64_t s, int origin)
+      : FIndex(origin + (2 * i + 1) * s / (2 * n)), FRem((2 * i + 1) * s % (2 * n)), FWhole(s / n),
+        FPart(2 * (s % n)), FDenominator(2 * n) {}
+  int Index() const { return int(FIndex); }
+  void Next() {
+    FIndex += FWhole;
+    FRem += FPart;
+    if (FRem >= FDenominator) {
+      FRem -= FDenominator;
+      ++FIndex;
+    }
+  }
+
+private:
+  int64_t FIndex, FRem, FWhole, FPart, FDenominator;
+};
+
 // Draft: the box of source pixels a shrinking destination pixel covers, or the
 // nearest pixel when the axis is not shrunk.
 inline TSpan DraftSpan(int64_t i, int64_t n, int64_t s, int origin) {
@@ -39,6 +62,30 @@ inline TSpan DraftSpan(int64_t i, int64_t n, int64_t s, int origin) {
     return {k, k + 1};
   }
   return {origin + int(i * s / n), origin + int((i + 1) * s / n)};
+}
+
+// F[i] := row[columns[i]] for a row of a nearest draw (columns never decrease).
+void GatherRow(const TColor32* row, const int* columns, TColor32* F, int n) {
+  for (int i = 0; i < n; ++i) F[i] = row[columns[i]];
+}
+
+// The same, eight at a time where the eight columns lie within eight source
+// pixels from the first (always so when enlarging): one load and one permute
+// with the offsets columns[i] - columns[first of its group of eight].
+__attribute__((target("avx2"))) void GatherRowAvx2(const TColor32* row, int rowWidth, const int* columns,
+                                                   const int* offsets, TColor32* F, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const int base = columns[i];
+    if (columns[i + 7] - base < 8 && base + 8 <= rowWidth) {
+      __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base));
+      __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + i));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(F + i), _mm256_permutevar8x32_epi32(pixels, index));
+    } else {
+      GatherRow(row, columns + i, F + i, 8);
+    }
+  }
+  GatherRow(row, columns + i, F + i, n - i);
 }
 
 // Blends the bytes of one colour over a run of pixels, with the colour's alpha
@@ -156,8 +203,14 @@ void TBitmap32::DrawTo(TBitmap32& target, const TRect& dest, const TRect& source
     // Nearest: one column table for the whole draw, one source row per row.
     if (s.Columns.size() < size_t(n)) s.Columns.resize(size_t(n));
     int* columns = s.Columns.data();
-    for (int i = 0; i < n; ++i) columns[i] = NearestIndex(int64_t(clip.Left) - dest.Left + i, dw, sw, src.Left);
+    TNearestStepper column(int64_t(clip.Left) - dest.Left, dw, sw, src.Left);
+    for (int i = 0; i < n; ++i, column.Next()) columns[i] = column.Index();
     const bool contiguous = sw == dw;  // same width: the columns run one by one
+    const bool avx2 = !contiguous && __builtin_cpu_supports("avx2");
+    if (avx2) {
+      if (s.Offsets.size() < size_t(n)) s.Offsets.resize(size_t(n));
+      for (int i = 0; i < n; ++i) s.Offsets[size_t(i)] = (columns[i] - columns[i & ~7]) & 7;
+    }
     const bool needAlpha = FDrawMode != TDrawMode::dmOpaque;
     const bool query = needAlpha && FPixelAlpha;
     TColor32* F = s.Colors.data();
@@ -165,15 +218,19 @@ void TBitmap32::DrawTo(TBitmap32& target, const TRect& dest, const TRect& source
     if (needAlpha && !query) std::fill(M, M + n, TColor32(FMasterAlpha));
     int lastRow = -1;
     const TColor32* row = nullptr;
-    for (int y = clip.Top; y < clip.Bottom; ++y) {
-      int sy = NearestIndex(int64_t(y) - dest.Top, dh, sh, src.Top);
+    TNearestStepper sourceRow(int64_t(clip.Top) - dest.Top, dh, sh, src.Top);
+    for (int y = clip.Top; y < clip.Bottom; ++y, sourceRow.Next()) {
+      const int sy = sourceRow.Index();
       if (sy != lastRow) {
         lastRow = sy;
         const TColor32* srcRow = ScanLine(sy);
         if (contiguous) {
           row = srcRow + columns[0];
         } else {
-          for (int i = 0; i < n; ++i) F[i] = srcRow[columns[i]];
+          if (avx2)
+            GatherRowAvx2(srcRow, FWidth, columns, s.Offsets.data(), F, n);
+          else
+            GatherRow(srcRow, columns, F, n);
           row = F;
         }
         if (query) FPixelAlpha.Proc(FPixelAlpha.Context, sy, columns, M, n);

@@ -89,6 +89,9 @@ struct TPixelCombine {
 // and inlined into the loop:
 //   void TMyObject::PixelCombine(TColor32 F, TColor32& B, TColor32 M);
 //   bitmap.SetPixelCombine(MakePixelCombine<&TMyObject::PixelCombine>(this));
+// Where speed matters, a Proc that hands the whole run to BlendRGBSpan
+// (platform/Blend.h: key skip plus the exact blend, vectorised) is several
+// times faster than the per-pixel form.
 template <auto Member, class T>
 TPixelCombine MakePixelCombine(T* object) {
   return {[](void* context, const TColor32* F, TColor32* B, const TColor32* M, int count) {
@@ -231,6 +234,7 @@ private:
     std::vector<TColor32> Alphas;
     std::vector<TColor32> RowAlphas;
     std::vector<int> Columns;
+    std::vector<int> Offsets;
     std::vector<uint64_t> Sums;
     TScratch() = default;
     TScratch(const TScratch&) {}

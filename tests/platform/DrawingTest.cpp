@@ -67,6 +67,23 @@ TEST(BlendArithmetic, SpanBlendEqualsThePerPixelFormula) {
   }
 }
 
+TEST(BlendArithmetic, SpanBlendIsExactForEveryByteAndAlpha) {
+  std::vector<TColor32> F(256), B(256), M(256), expected(256);
+  for (uint32_t m = 0; m < 256; ++m)
+    for (uint32_t f = 0; f < 256; ++f) {
+      for (uint32_t b = 0; b < 256; ++b) {
+        F[b] = Color32(uint8_t(f), uint8_t(255 - f), uint8_t(f ^ 0x5A), 3);
+        B[b] = Color32(uint8_t(b), uint8_t(255 - b), uint8_t(b * 7), 200);
+        M[b] = 0xABCD00 | m;
+        expected[b] = Color32(uint8_t((f * m + b * (255 - m)) / 255),
+                              uint8_t(((255 - f) * m + (255 - b) * (255 - m)) / 255),
+                              uint8_t(((f ^ 0x5A) * m + ((b * 7) & 0xFF) * (255 - m)) / 255), uint8_t(m));
+      }
+      BlendRGBSpan(F.data(), B.data(), M.data(), 256, false, 0);
+      ASSERT_EQ(B, expected) << "f " << f << " m " << m;
+    }
+}
+
 TEST(DrawModes, OpaqueCopiesEveryByteAndIgnoresMasterAlpha) {
   TBitmap32 src(2, 1), dst(3, 1);
   src.SetPixel(0, 0, 0x12345678);
@@ -188,6 +205,24 @@ TEST(StretchFilters, NearestTakesThePixelUnderEachCentre) {
   TBitmap32 big(8, 4);
   src.DrawTo(big, TRect{0, 0, 8, 4}, TRect{1, 0, 3, 4});  // columns 1 and 2, doubled
   for (int x = 0; x < 8; ++x) EXPECT_EQ(big.Pixel(x, 2), src.Pixel(1 + x / 4, 2)) << x;
+}
+
+TEST(StretchFilters, NearestFollowsItsMappingAtEverySize) {
+  // Wide rows, enlarged and shrunk by odd ratios, from a source rectangle that
+  // reaches the source's right edge, and partly clipped on the left.
+  TBitmap32 src(53, 3);
+  for (int x = 0; x < 53; ++x)
+    for (int y = 0; y < 3; ++y) src.SetPixel(x, y, TColor32(x * 1000 + y));
+  for (int destWidth : {1, 7, 8, 9, 30, 45, 53, 60, 64, 100, 131, 400}) {
+    const TRect source{4, 0, 53, 3};
+    const TRect dest{-5, 0, destWidth - 5, 3};
+    TBitmap32 dst(410, 3);
+    src.DrawTo(dst, dest, source);
+    for (int x = 0; x < destWidth - 5; ++x) {
+      int i = x + 5;
+      ASSERT_EQ(dst.Pixel(x, 1), src.Pixel(4 + (2 * i + 1) * 49 / (2 * destWidth), 1)) << destWidth << " at " << x;
+    }
+  }
 }
 
 TEST(StretchFilters, DraftAveragesBoxesWhenShrinkingAndSamplesWhenEnlarging) {
