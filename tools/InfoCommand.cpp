@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,25 @@ std::string CannotReadReason(const std::string& path) {
   ::close(fd);
   return reason;
 }
+
+// Holds back the signals that end the process (Ctrl+C, hang-up, kill) while a
+// temporary folder exists; a signal that arrived meanwhile takes effect once
+// the folder is gone and the old mask is back.
+class TSignalHold {
+public:
+  TSignalHold() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, s);
+    pthread_sigmask(SIG_BLOCK, &set, &FSaved);
+  }
+  ~TSignalHold() { pthread_sigmask(SIG_SETMASK, &FSaved, nullptr); }
+  TSignalHold(const TSignalHold&) = delete;
+  TSignalHold& operator=(const TSignalHold&) = delete;
+
+private:
+  sigset_t FSaved;
+};
 
 std::string TempParent() {
   const char* tmpdir = std::getenv("TMPDIR");
@@ -232,6 +252,7 @@ int Info(const std::string& file, bool json) {
   if (FindContainer(file, facts.DataOffset, facts.ResourceCount)) {
     facts.ResourceSizes = ReadResourceSizes(file);
     container = facts;
+    const TSignalHold hold;  // declared first: released after the folder is removed
     const TFreshTempFolder folder(TempParent());
     const std::string headerFile = folder.Path() + THeaderFile::FileName;
     const std::string projectFile = folder.Path() + "project.zqp";
