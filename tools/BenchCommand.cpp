@@ -71,7 +71,7 @@ int Bench(const TBenchOptions& o) {
   TProject& project = scene.Project();
   if (o.Size) project.ScaleToSize(false, o.Size->Width, o.Size->Height);
 
-  std::vector<double> frameMs, wavesMs, copyMs;
+  std::vector<double> frameMs, wavesMs, copyMs, frameCpuMs, wavesCpuMs;
   frameMs.reserve(size_t(o.Frames));
   wavesMs.reserve(size_t(o.Frames));
   copyMs.reserve(size_t(o.Frames));
@@ -95,6 +95,8 @@ int Bench(const TBenchOptions& o) {
       engine.RenderFrame();
       frameMs.push_back(engine.LastFrameTimes().FrameMs);
       wavesMs.push_back(engine.LastFrameTimes().WavesMs);
+      frameCpuMs.push_back(engine.LastFrameTimes().FrameCpuMs);
+      wavesCpuMs.push_back(engine.LastFrameTimes().WavesCpuMs);
 
       const auto start = std::chrono::steady_clock::now();
       std::memcpy(to.data(), from.data(), from.size() * sizeof(TColor32));
@@ -108,6 +110,10 @@ int Bench(const TBenchOptions& o) {
   std::printf("scene %s: %dx%d, %d objects, weather kind %d, %d thread(s), %lld frames\n", o.File.c_str(), width,
               height, objects, project.Weather.Kind, o.Threads, o.Frames);
   std::printf("median frame %.3f ms (wave pass %.3f ms), one frame copy %.3f ms\n", frame, waves, copy);
+  // On a busy machine the wall times include waiting for a core; the CPU time
+  // of the rendering thread does not (nor the helpers' share of the waves).
+  std::printf("median CPU of the rendering thread: frame %.3f ms, wave pass %.3f ms\n", Median(frameCpuMs),
+              Median(wavesCpuMs));
   std::printf("frame_ms=%.3f waves_ms=%.3f copy_ms=%.3f ratio=%.2f\n", frame, waves, copy,
               copy > 0 ? frame / copy : 0.0);
   return 0;

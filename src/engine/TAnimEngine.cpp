@@ -1,7 +1,8 @@
 #include "engine/TAnimEngine.h"
 
+#include <time.h>
+
 #include <chrono>
-#include <cstring>
 
 #include "objects/TAnimObject.h"
 #include "objects/TAnimObjects.h"
@@ -16,6 +17,12 @@ using TSteady = std::chrono::steady_clock;
 
 double MsBetween(TSteady::time_point from, TSteady::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 }  // namespace
@@ -101,25 +108,25 @@ void TAnimEngine::SetWeather(bool on) {
 
 void TAnimEngine::RenderFrame() {
   const TSteady::time_point start = TSteady::now();
+  const double startCpu = ThreadCpuMs();
   // 1. The unsigned difference stays small across a wrap of the tick count.
   const uint32_t now = FTimeSource.Ticks();
   const uint32_t elapsed = now - FLastTick;
   FLastTick = now;
-  // 2.
-  FWaves.RenderWaves(elapsed, FSpeed);
+  // 2 and 3: the wave pass also makes the opaque copy of every pixel onto
+  // the frame bitmap when something is drawn over the waves.
+  const bool composing = NeedsComposing();
+  FWaves.RenderWaves(elapsed, FSpeed, composing ? &FFrameBitmap : nullptr);
   const TSteady::time_point waves = TSteady::now();
-  // 3. An opaque copy of every pixel.
-  if (NeedsComposing() && !FWaveBitmap.Empty() && FFrameBitmap.Width() == FWidth &&
-      FFrameBitmap.Height() == FHeight) {
-    std::memcpy(FFrameBitmap.Bits(), FWaveBitmap.Bits(),
-                static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight) * sizeof(TColor32));
-  }
+  const double wavesCpu = ThreadCpuMs();
   // 4 to 6.
   DrawObjects();
   if (FWeatherOn) StepWeather(elapsed);
   if (ShowClock) DrawClock();
   FTimes.WavesMs = MsBetween(start, waves);
   FTimes.FrameMs = MsBetween(start, TSteady::now());
+  FTimes.WavesCpuMs = wavesCpu - startCpu;
+  FTimes.FrameCpuMs = ThreadCpuMs() - startCpu;
 }
 
 TBitmap32& TAnimEngine::OutputBitmap() { return NeedsComposing() ? FFrameBitmap : FWaveBitmap; }

@@ -28,11 +28,14 @@ class TAnimObjects;
 
 class TAnimEngine {
 public:
-  // Time of the parts of the last RenderFrame, in milliseconds of the system's
-  // steady clock (for measuring only; the frame never depends on it).
+  // Time of the parts of the last RenderFrame in milliseconds, by the system's
+  // steady clock and by the CPU time of the calling thread (for measuring
+  // only; the frame never depends on it).
   struct TFrameTimes {
     double WavesMs = 0;
     double FrameMs = 0;
+    double WavesCpuMs = 0;
+    double FrameCpuMs = 0;
   };
 
   // clock: ticks between frames and the clock face's time; it must outlive the

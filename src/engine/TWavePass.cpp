@@ -149,6 +149,8 @@ void TWavePass::BuildJitter(TRandom& random) {
     }
     FLayerHasJitter[static_cast<size_t>(i)] = any;
   }
+  FCopyLag = 0;
+  for (int32_t j : FJitterTable) FCopyLag = std::max(FCopyLag, j);
 }
 
 // The layer areas of each row as runs, so that pixels outside every layer cost
@@ -189,11 +191,18 @@ void TWavePass::BuildStripes() {
   }
 }
 
-void TWavePass::RenderWaves(uint32_t elapsed, int32_t speed) {
+void TWavePass::RenderWaves(uint32_t elapsed, int32_t speed, TBitmap32* copyTarget) {
+  FCopyTarget = copyTarget != nullptr && copyTarget->Width() == FWidth && copyTarget->Height() == FHeight &&
+                        FWaveBitmap != nullptr && FWidth > 0 && FHeight > 0
+                    ? copyTarget
+                    : nullptr;
   if (FWidth > 0 && FHeight > 0 && !FRuns.empty()) {
     ComputeRowValues();
     FPool->Run(&TWavePass::StripeJob, this);
+  } else if (FCopyTarget != nullptr) {
+    std::copy(FWaveBitmap->Bits(), FWaveBitmap->Bits() + Index(0, FHeight), FCopyTarget->Bits());
   }
+  FCopyTarget = nullptr;
   AdvancePhases(elapsed, speed);
 }
 
@@ -254,7 +263,22 @@ void TWavePass::DisplaceStripe(int part) {
   const int x0 = FStripes[static_cast<size_t>(part)];
   const int x1 = FStripes[static_cast<size_t>(part) + 1];
   if (x0 >= x1) return;
-  for (int r = 0; r < FHeight; ++r) DisplaceRow(r, x0, x1);
+  // A row is final once no later row can move pixels into it: rows move
+  // their pixels up by at most the largest jitter. Final rows are copied
+  // while they are still in the cache.
+  const int lag = FCopyLag;
+  for (int r = 0; r < FHeight; ++r) {
+    DisplaceRow(r, x0, x1);
+    if (FCopyTarget != nullptr && r >= lag) CopyStripeRow(r - lag, x0, x1);
+  }
+  if (FCopyTarget != nullptr) {
+    for (int q = std::max(0, FHeight - lag); q < FHeight; ++q) CopyStripeRow(q, x0, x1);
+  }
+}
+
+void TWavePass::CopyStripeRow(int r, int x0, int x1) {
+  const TColor32* from = FWaveBitmap->ScanLine(r);
+  std::copy(from + x0, from + x1, FCopyTarget->ScanLine(r) + x0);
 }
 
 // Row r, columns x0 .. x1 - 1, left to right.
@@ -310,7 +334,9 @@ inline void DisplacePixel(const TSpan& s, int x, int64_t rowSource) {
   if (kJitterTarget && dst < 0) dst = 0;
   const int32_t sx = kShift ? Clamp(int64_t(x) - s.Shift, 0, s.LastColumn) : x;
   const size_t targetRow = size_t(dst) * s.Width, sourceRow = size_t(src) * s.Width;
-  if (s.Layers[targetRow + size_t(sx)] == s.Layer && s.Layers[sourceRow + size_t(sx)] == s.Layer) {
+  // Unmoved, the target pixel (x, r) lies in the run, so in the layer.
+  const bool targetInLayer = !(kJitterTarget || kShift) || s.Layers[targetRow + size_t(sx)] == s.Layer;
+  if (targetInLayer && s.Layers[sourceRow + size_t(sx)] == s.Layer) {
     s.Target[targetRow + size_t(x)] = s.Source[sourceRow + size_t(sx)];
   }
 }

@@ -45,7 +45,9 @@ public:
 
   // One frame: the layer pixels of the wave bitmap from the source rows, then
   // the phases advanced by the elapsed milliseconds at the given speed percent.
-  void RenderWaves(uint32_t elapsed, int32_t speed);
+  // With a copy target of the picture's size, the finished wave bitmap is
+  // also copied there (by the same threads, row by row as rows are final).
+  void RenderWaves(uint32_t elapsed, int32_t speed, TBitmap32* copyTarget = nullptr);
 
   void ResetPhases() { FPhase.fill(0); }
   int32_t Phase(int layer) const { return FPhase[static_cast<size_t>(layer)]; }
@@ -102,6 +104,7 @@ private:
   void DisplaceRow(int r, int x0, int x1);
   void DisplaceRun(int r, const TRun& run, int x0, int x1);
   void DisplaceStripe(int part);
+  void CopyStripeRow(int r, int x0, int x1);
   void AdvancePhases(uint32_t elapsed, int32_t speed);
   static void StripeJob(void* self, int part);
 
@@ -132,6 +135,8 @@ private:
 
   std::unique_ptr<TWorkerPool> FPool;
   std::vector<int32_t> FStripes;  // column bounds of each thread's part
+  int32_t FCopyLag = 0;             // the largest jitter: how far rows can move up
+  TBitmap32* FCopyTarget = nullptr;  // during RenderWaves only
 };
 
 }  // namespace velmora

@@ -257,3 +257,22 @@ TEST(AnimEngine, SameSeedAndClockGiveTheSameFrames) {
     ASSERT_TRUE(SamePixels(a.Engine.OutputBitmap(), b.Engine.OutputBitmap())) << i;
   }
 }
+
+// The copy onto the frame bitmap runs inside the wave pass, row by row as rows
+// become final; with jitter moving pixels up it must still copy the finished rows.
+TEST(AnimEngineThreads, ComposedFrameEqualsTheFinishedWavesWithJitterOnAnyThreadCount) {
+  for (int threads : {1, 2, 3}) {
+    EngineFixture f(97, 64);
+    f.AddSquare(0, 0, 1, 0xFFFFFFFFu, false);  // composes, draws nothing
+    f.Project.WaveParams[0].Jitter = 9;
+    f.Project.WaveParams[0].Direction = 0;
+    f.Project.WaveParams[0].WaveSpeed = 40;
+    f.Engine.SetThreadCount(threads);
+    f.Start();
+    for (int i = 0; i < 4; ++i) {
+      f.Clock.Advance(32);
+      f.Engine.RenderFrame();
+      ASSERT_TRUE(SamePixels(f.Engine.FrameBitmap(), f.Engine.WaveBitmap())) << threads << " threads, frame " << i;
+    }
+  }
+}
