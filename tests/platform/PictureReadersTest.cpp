@@ -4,11 +4,12 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "TestSupport.h"
 #include "platform/PictureLimits.h"
@@ -411,4 +412,29 @@ TEST(BadPictureTest, OversizedHeadersAreRefusedBeforeDecoding) {
     EXPECT_NE(message.find(path), std::string::npos) << c.Name << ": " << message;
     EXPECT_NE(message.find(c.Reason), std::string::npos) << c.Name << ": " << message;
   }
+}
+
+// The readers keep no shared state: objects may load their pictures on several
+// threads at once, and GIF painters draw from one decoded file each.
+TEST(PictureLoaderThreadTest, LoadsOnSeveralThreadsAtOnce) {
+  const std::vector<std::string> names = {"png-rgba16.png", "gif-animated.gif", "bmp8-rle.bmp", "icon.ico",
+                                          "cursor.cur",     "jpeg-cmyk.jpg",    "png-interlaced.png"};
+  std::vector<TBitmap32> expected;
+  for (const std::string& name : names) expected.push_back(LoadPictureFile(Picture(name)));
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < mismatches.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 5; ++round)
+        for (size_t i = 0; i < names.size(); ++i) {
+          const TBitmap32 picture = LoadPictureFile(Picture(names[(i + t) % names.size()]));
+          const TBitmap32& want = expected[(i + t) % names.size()];
+          if (picture.Width() != want.Width() || picture.Height() != want.Height() ||
+              !std::equal(picture.Bits(), picture.Bits() + size_t(picture.Width()) * size_t(picture.Height()),
+                          want.Bits()))
+            ++mismatches[t];
+        }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
