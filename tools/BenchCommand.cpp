@@ -25,6 +25,7 @@ struct TBenchOptions {
   long long Frames = 300;
   std::optional<TScreenSize> Size;
   int Threads = TWorkerPool::DefaultThreadCount();
+  std::optional<int> ClockPos;  // draw the clock in this corner
 };
 
 std::string Parse(const std::vector<std::string>& args, TBenchOptions& o) {
@@ -42,6 +43,10 @@ std::string Parse(const std::vector<std::string>& args, TBenchOptions& o) {
       auto v = hasValue ? ParseInteger(args[++i], 1, 64) : std::nullopt;
       if (!v) return "--threads needs a count from 1 to 64";
       o.Threads = static_cast<int>(*v);
+    } else if (a == "--clock-pos") {
+      auto v = hasValue ? ParseInteger(args[++i], 0, 255) : std::nullopt;
+      if (!v) return "--clock-pos needs a corner from 0 to 255";
+      o.ClockPos = static_cast<int>(*v);
     } else if (!a.empty() && a[0] == '-') {
       return "unknown option " + a;
     } else if (o.File.empty()) {
@@ -80,6 +85,8 @@ int Bench(const TBenchOptions& o) {
     TAnimEngine engine(clock, 1u);
     engine.SetThreadCount(o.Threads);
     engine.SetProject(project);
+    engine.ShowClock = o.ClockPos.has_value();
+    engine.Clock().ClockPos = static_cast<uint8_t>(o.ClockPos.value_or(1));
     engine.Prepare();
     engine.SetWeather(project.Weather.Kind > 0);
     width = engine.Width();
@@ -107,8 +114,8 @@ int Bench(const TBenchOptions& o) {
   }
   const double frame = Median(frameMs), waves = Median(wavesMs), copy = Median(copyMs);
   const int objects = project.Objects ? project.Objects->Count() : 0;
-  std::printf("scene %s: %dx%d, %d objects, weather kind %d, %d thread(s), %lld frames\n", o.File.c_str(), width,
-              height, objects, project.Weather.Kind, o.Threads, o.Frames);
+  std::printf("scene %s: %dx%d, %d objects, weather kind %d, clock %s, %d thread(s), %lld frames\n", o.File.c_str(),
+              width, height, objects, project.Weather.Kind, o.ClockPos ? "on" : "off", o.Threads, o.Frames);
   std::printf("median frame %.3f ms (wave pass %.3f ms), one frame copy %.3f ms\n", frame, waves, copy);
   // On a busy machine the wall times include waiting for a core; the CPU time
   // of the rendering thread does not (nor the helpers' share of the waves).
@@ -126,7 +133,7 @@ int RunBench(const std::vector<std::string>& args) {
   const std::string problem = Parse(args, options);
   if (!problem.empty()) {
     std::fprintf(stderr, "velmora-tool bench: %s\n", problem.c_str());
-    std::fputs("Usage: velmora-tool bench FILE [--frames N] [--size WxH] [--threads N]\n", stderr);
+    std::fputs("Usage: velmora-tool bench FILE [--frames N] [--size WxH] [--threads N] [--clock-pos N]\n", stderr);
     return 2;
   }
   return Bench(options);
