@@ -33,7 +33,7 @@ public:
       x -= y0 * dxdy;
       y0 = 0;
     }
-    const int rowEnd = std::min(FHeight, int(std::ceil(y1)));
+    const int rowEnd = int(std::min(double(FHeight), std::ceil(y1)));
     for (int y = int(std::floor(y0)); y < rowEnd; ++y) {
       float* line = FCells + size_t(y) * size_t(FStride);
       const double dy = std::min(double(y + 1), y1) - std::max(double(y), y0);

@@ -93,6 +93,7 @@ TEST(Polygons, ClippedAtEveryEdgeAsIfDrawnOnALargerBitmap) {
       {{2.3, 5.2}, {6.1, 4.4}, {5.7, 12.6}, {1.0, 9.5}},      // bottom
       {{-6.5, -7.2}, {16.2, -3.3}, {14.8, 13.9}, {-4.1, 11.0}},  // all around
       {{-9, -9}, {-2, -9}, {-2, -1}, {-9, -1}},               // wholly outside
+      {{-1e12, 3.5}, {1e12, 3.5}, {1e12, 1e15}, {-1e12, 1e15}},  // far away corners
   };
   const int margin = 20;
   for (const auto& quad : cases) {
