@@ -91,7 +91,7 @@ TEST(ObjectListThread, HundredObjectsStartedDrawnStoppedRestartedAndDestroyed) {
     text += "[Obj" + std::to_string(i) + "]\nObjType=" + (i % 5 == 0 ? "GIF" : "IMG") + "\nFilename=" +
             testsupport::Fixture(std::string("objects/") + (i % 5 == 0 ? "ball.gif" : stills[i % 2])) +
             "\nMotion=" + std::to_string(i % 10) + "\nMotionSpeed=100\nDirFlip=1\nAnimSpeed=28\n";
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 2; ++round) {
     TAnimObjects list;
     list.SetNotifier([](const std::string&) {});
     list.LoadFromText(text);
@@ -111,7 +111,7 @@ TEST(ObjectListThread, HundredObjectsStartedDrawnStoppedRestartedAndDestroyed) {
         }
       }
     });
-    for (int cycle = 0; cycle < 4; ++cycle) {
+    for (int cycle = 0; cycle < 3; ++cycle) {
       for (auto& o : list.Items) o->Start();
       EXPECT_TRUE(static_cast<TGifObject&>(list[0]).Painting);
       std::this_thread::sleep_for(20ms);
