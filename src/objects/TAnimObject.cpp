@@ -119,6 +119,8 @@ void TAnimObject::ReadCommonKeys(const std::string& text) {
 }
 
 void TAnimObject::WriteCommonKeys() {
+  // The worker may be moving the object: read a consistent state.
+  TObjectGuard guard(FLock);
   Definition.Clear();
   TIniDocument& d = Definition;
   const std::string s = SectionName();

@@ -72,7 +72,7 @@ public:
   // Pauses the worker between two ticks (a tick under way completes first).
   virtual void Stop();
   // The definition text of this object's own section, built from its state,
-  // in Windows-1252 with CR LF line ends.
+  // in Windows-1252 with CR LF line ends. Takes the object's lock.
   virtual std::string WriteDefinition();
   // Loads the (UTF-8) text into Definition and reads the common keys.
   virtual void ReadCommonKeys(const std::string& text);

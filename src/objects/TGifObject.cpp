@@ -118,10 +118,12 @@ void TGifObject::LoadPicture(const std::string& path) {
   if (TransparentType == 1) firstFrame = image->RenderFirstFrame();
   for (TGifFrame& frame : image->Frames) {
     if (!frame.HasControl) continue;
-    // Type 0 keeps the frame's own transparency and only switches it off: a
+    // Types 1 and 2 name the transparent colour. Type 0 (and any unknown
+    // type) keeps the frame's own transparency and only switches it off: a
     // frame that has none keeps none (its stored index means nothing).
-    frame.Transparent = Transparent && (frame.Transparent || TransparentType != 0);
-    if (TransparentType == 1 || TransparentType == 2) {
+    const bool namesColor = TransparentType == 1 || TransparentType == 2;
+    frame.Transparent = Transparent && (frame.Transparent || namesColor);
+    if (namesColor) {
       const int i = TransparentIndexFor(*image, frame, TransparentType, TransparentColor, firstFrame);
       if (i < 0)
         frame.Transparent = false;
