@@ -320,9 +320,13 @@ void TBitmap32::LineTS(int x1, int y1, int x2, int y2, TColor32 color, bool last
   const int64_t d = xMajor ? ay : ax;
   const int64_t majorSize = xMajor ? FWidth : FHeight, minorSize = xMajor ? FHeight : FWidth;
 
-  // Steps whose major coordinate lies inside.
   __int128 first = 0, last = lastPixel ? n : n - 1;
-  if (majorDir > 0) {
+  const bool bothInside = x1 >= 0 && x1 < FWidth && x2 >= 0 && x2 < FWidth && y1 >= 0 && y1 < FHeight &&
+                          y2 >= 0 && y2 < FHeight;
+  if (bothInside) {
+    // Every step lies inside: no clipping arithmetic.
+  } else if (majorDir > 0) {
+    // Steps whose major coordinate lies inside.
     first = std::max<__int128>(first, -majorStart);
     last = std::min<__int128>(last, majorSize - 1 - majorStart);
   } else {
@@ -330,21 +334,27 @@ void TBitmap32::LineTS(int x1, int y1, int x2, int y2, TColor32 color, bool last
     last = std::min<__int128>(last, majorStart);
   }
   // Steps whose minor offset k lies in [kMin, kMax].
-  const int64_t kMin = minorDir > 0 ? -minorStart : minorStart - (minorSize - 1);
-  const int64_t kMax = minorDir > 0 ? minorSize - 1 - minorStart : minorStart;
-  if (d == 0) {
-    if (kMin > 0 || kMax < 0) return;
-  } else {
-    first = std::max<__int128>(first, CeilDiv(__int128(2) * n * kMin - n, 2 * d));
-    last = std::min<__int128>(last, FloorDiv(__int128(2) * n * (kMax + 1) - n - 1, 2 * d));
+  if (!bothInside) {
+    const int64_t kMin = minorDir > 0 ? -minorStart : minorStart - (minorSize - 1);
+    const int64_t kMax = minorDir > 0 ? minorSize - 1 - minorStart : minorStart;
+    if (d == 0) {
+      if (kMin > 0 || kMax < 0) return;
+    } else {
+      first = std::max<__int128>(first, CeilDiv(__int128(2) * n * kMin - n, 2 * d));
+      last = std::min<__int128>(last, FloorDiv(__int128(2) * n * (kMax + 1) - n - 1, 2 * d));
+    }
   }
   if (first > last) return;
 
   TColorBlender blend(color);
   // Walk the steps with the remainder of (2 i d + n) / 2n kept incrementally.
   const int64_t i0 = int64_t(first), i1 = int64_t(last);
-  const __int128 num = __int128(2) * i0 * d + n;
-  int64_t k = n == 0 ? 0 : int64_t(num / (2 * n)), rem = n == 0 ? 0 : int64_t(num % (2 * n));
+  int64_t k = 0, rem = n;  // step 0: (0 + n) / 2n
+  if (i0 > 0) {
+    const __int128 num = __int128(2) * i0 * d + n;
+    k = int64_t(num / (2 * n));
+    rem = int64_t(num % (2 * n));
+  }
   int64_t major = majorStart + majorDir * i0, minor = minorStart + minorDir * k;
   for (int64_t i = i0; i <= i1; ++i) {
     int px = int(xMajor ? major : minor), py = int(xMajor ? minor : major);
