@@ -151,6 +151,8 @@ TBitmap32 ReadBmp(const uint8_t* data, size_t size) {
   return ToBitmap(*surface, false);
 }
 
+void EndPictureThread() { SDL_TLSCleanup(); }
+
 TBitmap32 ReadIcon(const uint8_t* data, size_t size) {
   const std::vector<TIconEntry> entries = IconEntries(data, size);
   const TIconEntry& entry = ChooseIcon(entries);

@@ -20,4 +20,9 @@ TBitmap32 ReadBmp(const uint8_t* data, size_t size);
 // byte of the result is 255. Errors as ReadBmp.
 TBitmap32 ReadIcon(const uint8_t* data, size_t size);
 
+// SDL keeps a little data per thread (its error text) from the first BMP or
+// icon read on. A thread that read any, other than the thread that runs SDL's
+// window, calls this last before it ends, or those bytes are lost.
+void EndPictureThread();
+
 }  // namespace velmora

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "TestSupport.h"
+#include "platform/BmpIconReader.h"
 #include "platform/PictureLimits.h"
 #include "platform/PictureLoader.h"
 #include "platform/PngReader.h"
@@ -434,6 +435,7 @@ TEST(PictureLoaderThreadTest, LoadsOnSeveralThreadsAtOnce) {
                           want.Bits()))
             ++mismatches[t];
         }
+      EndPictureThread();
     });
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(mismatches, std::vector<int>(4, 0));
