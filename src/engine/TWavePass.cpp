@@ -141,7 +141,7 @@ void TWavePass::BuildJitter(TRandom& random) {
   FJitterTable.assign(static_cast<size_t>(LayerCount) * static_cast<size_t>(FWidth), 0);
   for (int i = 0; i < LayerCount; ++i) {
     int32_t jitter = EffectiveJitter(FWaveParams[static_cast<size_t>(i)]->Jitter);
-    int32_t* table = &FJitterTable[static_cast<size_t>(i) * static_cast<size_t>(FWidth)];
+    int32_t* table = FJitterTable.data() + static_cast<size_t>(i) * static_cast<size_t>(FWidth);
     bool any = false;
     for (int x = 0; x < FWidth; ++x) {
       table[x] = random.Random(jitter);
