@@ -28,7 +28,7 @@ void TSnow::Reset() {
     flake.X = FRandom.Random(w);
     flake.Y = FRandom.Random(h);
     flake.Drift = 1 - FRandom.Random(3);
-    flake.Size = MaxSize - FRandom.Random(3);
+    flake.Size = static_cast<int32_t>(std::max<int64_t>(int64_t{MaxSize} - FRandom.Random(3), INT32_MIN));
   }
 }
 
@@ -44,14 +44,16 @@ void TSnow::Move() {
   for (TFlake& flake : FFlakes) {
     flake.Y = static_cast<double>(flake.Y + flake.Size * s);
     flake.X = static_cast<double>(flake.X + flake.Drift * s);
-    if (FRandom.Random(20) == 0) flake.Size += FRandom.Random(3) - 1;
+    // Sizes are worked in 64 bits so that no MaxSize from a project overflows them.
+    int64_t size = flake.Size;
+    if (FRandom.Random(20) == 0) size += FRandom.Random(3) - 1;
     // Out on the left: in again on the right; out on the right (also a flake
     // just put there past the edge): in again on the left.
     if (flake.X < 0) flake.X = w + FRandom.Random(50);
     if (flake.X > w) flake.X = -FRandom.Random(50);
-    // Widened so that no MaxSize can overflow the bounds.
-    if (flake.Size < int64_t{MaxSize} - 2) flake.Size = MaxSize - 2;
-    if (flake.Size > MaxSize) flake.Size = MaxSize;
+    if (size < int64_t{MaxSize} - 2) size = int64_t{MaxSize} - 2;
+    if (size > MaxSize) size = MaxSize;
+    flake.Size = static_cast<int32_t>(std::clamp<int64_t>(size, INT32_MIN, INT32_MAX));
     if (flake.Y > h - 1) flake.Y = -FRandom.Random(100);
   }
 }

@@ -83,6 +83,18 @@ TEST(TSnow, ASizeBelowTheRangeIsClampedInTheSameStep) {
   for (const auto& flake : f.Snow.Flakes()) ASSERT_EQ(flake.Size, 4);
 }
 
+TEST(TSnow, ExtremeSizesFromAProjectStayInRangeWithoutOverflow) {
+  for (int32_t maxSize : {INT32_MAX, INT32_MIN, INT32_MIN + 1}) {
+    SnowFixture f(50, 50, 40);
+    f.Snow.MaxSize = maxSize;
+    for (int i = 0; i < 10; ++i) f.Snow.Step();
+    for (const auto& flake : f.Snow.Flakes()) {
+      ASSERT_LE(flake.Size, maxSize);
+      ASSERT_GE(int64_t{flake.Size}, std::max<int64_t>(int64_t{maxSize} - 2, INT32_MIN));
+    }
+  }
+}
+
 TEST(TSnow, FallsItsSizePerSeventyMillisecondsAndDriftsOnePerUnit) {
   struct Case { int32_t speedIndex, speedPercent, elapsed; double perUnit; };
   for (Case c : {Case{10, 100, 70, 1.0}, {10, 100, 35, 0.5}, {0, 100, 70, 0.1}, {15, 100, 70, 2.0},
