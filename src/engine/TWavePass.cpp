@@ -123,7 +123,7 @@ void TWavePass::BuildLayerMap() {
   const int maskHeight = std::min(FHeight, FAreaMask->Height());
   for (int r = 0; r < maskHeight; ++r) {
     const TColor32* mask = FAreaMask->ScanLine(r);
-    int16_t* layers = &FLayerMap[Index(0, r)];
+    int16_t* layers = FLayerMap.data() + Index(0, r);
     for (int x = 0; x < maskWidth; ++x) {
       int k = MaskColorToIndex(mask[x]);
       if (k <= 0) continue;
@@ -160,7 +160,7 @@ void TWavePass::BuildRuns() {
   FRowRuns.assign(static_cast<size_t>(FHeight) + 1, 0);
   for (int r = 0; r < FHeight; ++r) {
     FRowRuns[static_cast<size_t>(r)] = static_cast<uint32_t>(FRuns.size());
-    const int16_t* layers = &FLayerMap[Index(0, r)];
+    const int16_t* layers = FLayerMap.data() + Index(0, r);
     for (int x = 0; x < FWidth;) {
       int16_t layer = layers[x];
       int x0 = x;
@@ -236,7 +236,7 @@ void TWavePass::ComputeRowValues() {
   }
   const long double height = FHeight;
   for (int r = 0; r < FHeight; ++r) {
-    TRowValues* row = &FRowValues[static_cast<size_t>(r) * LayerCount];
+    TRowValues* row = FRowValues.data() + static_cast<size_t>(r) * LayerCount;
     for (size_t i = 0; i < LayerCount; ++i) {
       if (r >= FMinRow[i] && r <= FMaxRow[i]) {
         const TLayerFrame& layer = FLayerFrame[i];
@@ -411,7 +411,7 @@ void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1) {
   s.Row = r;
   s.RowSource = int64_t(r) + (frame.WaveOn ? row.V : 0);
   s.Shift = frame.HorzShift ? row.H : 0;
-  s.Jitter = &FJitterTable[static_cast<size_t>(layer) * static_cast<size_t>(FWidth)];
+  s.Jitter = FJitterTable.data() + static_cast<size_t>(layer) * static_cast<size_t>(FWidth);
   s.Layers = FLayerMap.data();
   s.Source = FSourceRows->Bits();
   s.Target = FWaveBitmap->Bits();

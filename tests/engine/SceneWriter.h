@@ -79,15 +79,16 @@ inline testsupport::WaveRecordBytes Wave(int amplitude, int frequency, int speed
   return w;
 }
 
-// The object pictures: a sun, a boat and a bird, as PNGs with alpha.
+// The object pictures: a sun, a boat and a bird, as PNGs with an alpha
+// channel (PNG32: ImageMagick would otherwise write a palette with tRNS).
 inline std::vector<std::string> MakeObjectPictures(const std::string& folder) {
   std::vector<std::string> paths = {folder + "/sun.png", folder + "/boat.png", folder + "/bird.png"};
-  Convert("-size 64x64 xc:none -fill '#FFD040' -draw 'circle 32,32 32,4' " + Quote(paths[0]));
+  Convert("-size 64x64 xc:none -fill '#FFD040' -draw 'circle 32,32 32,4' " + Quote("PNG32:" + paths[0]));
   Convert("-size 96x48 xc:none -fill '#803010' -draw 'polygon 4,30 92,30 78,46 18,46' -fill white "
           "-draw 'polygon 46,2 46,28 20,28' " +
-          Quote(paths[1]));
+          Quote("PNG32:" + paths[1]));
   Convert("-size 40x20 xc:none -stroke black -strokewidth 3 -fill none -draw 'polyline 2,4 20,16 38,4' " +
-          Quote(paths[2]));
+          Quote("PNG32:" + paths[2]));
   return paths;
 }
 
