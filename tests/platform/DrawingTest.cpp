@@ -259,6 +259,30 @@ TEST(StretchFilters, DraftAveragesBoxesWhenShrinkingAndSamplesWhenEnlarging) {
             std::vector<TColor32>(nearest.Bits(), nearest.Bits() + 63));
 }
 
+TEST(StretchFilters, DraftBoxAveragesAreRoundedExactlyForSmallAndHugeBoxes) {
+  std::mt19937 random(11);
+  TBitmap32 src(130, 70);
+  for (int i = 0; i < 130 * 70; ++i) src.Bits()[i] = random();
+  src.SetStretchFilter(TStretchFilter::sfDraft);
+  for (auto [w, h] : std::vector<std::pair<int, int>>{{2, 1}, {1, 1}, {13, 7}, {60, 33}, {129, 69}}) {
+    TBitmap32 dst(w, h);
+    src.DrawTo(dst, TRect{0, 0, w, h});
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int x0 = x * 130 / w, x1 = (x + 1) * 130 / w, y0 = y * 70 / h, y1 = (y + 1) * 70 / h;
+        const uint64_t count = uint64_t(x1 - x0) * uint64_t(y1 - y0);
+        TColor32 expected = 0;
+        for (int shift : {0, 8, 16, 24}) {
+          uint64_t sum = 0;
+          for (int sy = y0; sy < y1; ++sy)
+            for (int sx = x0; sx < x1; ++sx) sum += (src.Pixel(sx, sy) >> shift) & 0xFF;
+          expected |= TColor32((sum + count / 2) / count) << shift;
+        }
+        ASSERT_EQ(dst.Pixel(x, y), expected) << w << "x" << h << " at " << x << "," << y;
+      }
+  }
+}
+
 // Clipping: a draw into a small target must give exactly the pixels that the same
 // draw gives inside a large target with room around it.
 struct TClipCase {
