@@ -2,9 +2,11 @@
 // Plays the frames of an animated GIF into a picture: each frame composed over
 // what the previous frames left, by its disposal method (none, keep, restore
 // to background, restore to previous), each shown for its delay divided by the
-// animation speed, looping as the file's NETSCAPE loop count says (the count
-// of repeats: no count plays once, 0 for ever, N plays N + 1 times), the picture cleared to the key colour when a
-// loop begins. Pixels that no frame paints keep exactly the key colour.
+// animation speed (at least 10 ms), looping as the file's NETSCAPE loop count
+// says (the count of repeats: no count plays once, 0 for ever, N plays N + 1
+// times), the picture cleared to the key colour when a loop begins. "Restore
+// to background" restores the key colour (an object's background is
+// transparent). Pixels that no frame paints keep exactly the key colour.
 //
 // The frames advance either on a painter thread of its own (Start), which
 // composes every frame under the owner's lock and sleeps with no lock held,

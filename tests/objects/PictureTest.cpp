@@ -74,7 +74,6 @@ TColor32 Blend(TColor32 f, TColor32 b, uint32_t m) {
 // ---------------------------------------------------------------- still pictures
 
 TEST(StillPicture, KeyColourHidesEveryPixelOfTheBottomLeftColour) {
-  testsupport::TempDir dir;
   const std::string bmp =
       Picture("key.bmp");
   for (bool transparent : {true, false}) {
@@ -93,7 +92,6 @@ TEST(StillPicture, KeyColourHidesEveryPixelOfTheBottomLeftColour) {
 }
 
 TEST(StillPicture, TransparentColourTypeTwoWithSystemColours) {
-  testsupport::TempDir dir;
   const std::string bmp =
       Picture("syscolor.bmp");
   PictureObject<TImgObject> p(bmp);
@@ -109,7 +107,6 @@ TEST(StillPicture, TransparentColourTypeTwoWithSystemColours) {
 }
 
 TEST(StillPicture, PngAlphaBlendsWithTheMasterAlphaAndFollowsTheMirror) {
-  testsupport::TempDir dir;
   const std::string png = Picture("alpha.png");
   const TPngPicture source = ReadPngFile(png);
   for (int opacity : {10, 5}) {
@@ -133,7 +130,6 @@ TEST(StillPicture, PngAlphaBlendsWithTheMasterAlphaAndFollowsTheMirror) {
 }
 
 TEST(StillPicture, PngWithTypeOneIgnoresItsAlphaAndUsesTheKey) {
-  testsupport::TempDir dir;
   const std::string png = Picture("alpha-key.png");
   for (bool transparent : {true, false}) {
     PictureObject<TImgObject> p(png);
@@ -161,7 +157,6 @@ TEST(StillPicture, MissingOrUnreadablePicturesDrawNothing) {
 }
 
 TEST(StillPicture, SizesOfZeroOrBelowDrawNothing) {
-  testsupport::TempDir dir;
   const std::string bmp = Picture("red.bmp");
   for (int size : {0, -50}) {
     PictureObject<TImgObject> p(bmp);
@@ -177,7 +172,6 @@ TEST(StillPicture, SizesOfZeroOrBelowDrawNothing) {
 // ---------------------------------------------------------------- GIF pictures
 
 TEST(GifPicture, SingleFrameIsDrawnOnceWithoutPainter) {
-  testsupport::TempDir dir;
   const std::string gif = Picture("own.gif");
   PictureObject<TGifObject> p(gif);
   p.O.SetManualStepping(false);
@@ -193,7 +187,6 @@ TEST(GifPicture, SingleFrameIsDrawnOnceWithoutPainter) {
 }
 
 TEST(GifPicture, EveryDisposalMethodPixelByPixel) {
-  testsupport::TempDir dir;
   struct Case {
     const char* dispose;
     TColor32 underSquare;  // where frame 1's blue square was, once frame 2 is shown
@@ -225,7 +218,6 @@ TEST(GifPicture, EveryDisposalMethodPixelByPixel) {
 }
 
 TEST(GifPicture, LoopCountEndsOnTheLastFrame) {
-  testsupport::TempDir dir;
   const std::string gif = Picture("loop-twice.gif");
   PictureObject<TGifObject> p(gif);
   p.O.Start();
@@ -239,7 +231,6 @@ TEST(GifPicture, LoopCountEndsOnTheLastFrame) {
 }
 
 TEST(GifPicture, AnimSpeedScalesTheFrameDelays) {
-  testsupport::TempDir dir;
   const std::string gif = Picture("speed.gif");
   struct Case {
     int animSpeed;
@@ -266,7 +257,6 @@ TEST(GifPicture, AnimSpeedScalesTheFrameDelays) {
 }
 
 TEST(GifPicture, TransparencySettingsChangeTheFramesBeforePainting) {
-  testsupport::TempDir dir;
   // Two opaque frames: white with a blue square; white is the bottom-left colour.
   const std::string opaque = Picture("opaque.gif");
   // A frame with its own transparent pixels around a blue square.
@@ -331,7 +321,6 @@ TEST(GifPicture, BadFilesShowWhatDecodes) {
 }
 
 TEST(GifPictureThread, PainterPlaysOnItsOwnThreadAndStopsWithTheObject) {
-  testsupport::TempDir dir;
   const std::string gif = Picture("fast.gif");
   PictureObject<TGifObject> p(gif);
   p.O.SetManualStepping(false);
