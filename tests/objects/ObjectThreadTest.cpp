@@ -31,18 +31,33 @@ public:
 
 uint64_t TicksOf(const TAnimObject& o) { return o.Thread->TickCount(); }
 
+// Waits until pred holds, at most a few seconds: a loaded machine (or a
+// sanitizer build) may schedule a worker late, but it must come eventually.
+template <class Pred>
+bool WaitFor(Pred pred) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
 }  // namespace
 
 TEST(ObjectThread, CreatedPausedResumedByStartPausedByStop) {
   TCountingObject o;
   std::this_thread::sleep_for(20ms);
   EXPECT_EQ(TicksOf(o), 0u);
+  const auto started = std::chrono::steady_clock::now();
   o.Start();
   EXPECT_TRUE(o.Running);
-  std::this_thread::sleep_for(60ms);
+  ASSERT_TRUE(WaitFor([&] { return TicksOf(o) >= 3; }));
+  std::this_thread::sleep_for(30ms);
   const uint64_t ticking = TicksOf(o);
-  EXPECT_GE(ticking, 3u);
-  EXPECT_LE(ticking, 13u);  // about one tick every 5 ms, never faster
+  const auto elapsedMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_LE(ticking, uint64_t(elapsedMs / 5 + 1));  // one tick every 5 ms, never faster
   o.Stop();
   EXPECT_FALSE(o.Running);
   const uint64_t stopped = TicksOf(o);
@@ -50,8 +65,7 @@ TEST(ObjectThread, CreatedPausedResumedByStartPausedByStop) {
   EXPECT_EQ(TicksOf(o), stopped);
   o.Stop();  // stopping a stopped object does nothing
   o.Start();
-  std::this_thread::sleep_for(30ms);
-  EXPECT_GT(TicksOf(o), stopped);
+  EXPECT_TRUE(WaitFor([&] { return TicksOf(o) > stopped; }));
 }
 
 TEST(ObjectThread, StartTwiceAndStopRightAfterStartNeverOverlapATick) {
@@ -62,9 +76,11 @@ TEST(ObjectThread, StartTwiceAndStopRightAfterStartNeverOverlapATick) {
     if (i % 3 == 0) o.Stop();
     if (i % 7 == 0) std::this_thread::sleep_for(1ms);
   }
-  std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(WaitFor([&] {
+    TObjectGuard guard(o.Lock());
+    return o.X != 123;  // it moves
+  }));
   o.Stop();
-  EXPECT_NE(o.X, 123);  // it moved
   o.Motion = 0;         // stands still from here, so what Start set can be seen
   o.Start();
   {

@@ -327,7 +327,7 @@ TEST(GifPictureThread, PainterPlaysOnItsOwnThreadAndStopsWithTheObject) {
   p.O.AnimSpeed = 28;
   p.O.Start();
   bool sawBlue = false;
-  for (int i = 0; i < 200 && !sawBlue; ++i) {
+  for (int i = 0; i < 2500 && !sawBlue; ++i) {  // up to 5 s on a loaded machine
     sawBlue = p.Pixel(0, 0) == Blue;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
