@@ -6,6 +6,7 @@
 #include "objects/ObjectFolders.h"
 #include "objects/TGifPainter.h"
 #include "objects/TObjectThread.h"
+#include "platform/Blend.h"
 #include "platform/TGifImage.h"
 
 namespace velmora {
@@ -26,7 +27,7 @@ TGifObject::~TGifObject() {
 void TGifObject::SetUpBitmaps() {
   for (TBitmap32* bitmap : {&Picture, &MirrorPicture}) {
     bitmap->SetDrawMode(TDrawMode::dmCustom);
-    bitmap->SetPixelCombine(MakePixelCombine<&TGifObject::PixelCombine>(this));
+    bitmap->SetPixelCombine(TPixelCombine{&TGifObject::CombineRow, this});
   }
 }
 
@@ -152,6 +153,10 @@ void TGifObject::LoadPicture(const std::string& path) {
 void TGifObject::PixelCombine(TColor32 F, TColor32& B, TColor32 M) const {
   if (F == KeyColor) return;
   B = BlendPixel(F, B, M);
+}
+
+void TGifObject::CombineRow(void* context, const TColor32* F, TColor32* B, const TColor32* M, int count) {
+  BlendRGBSpan(F, B, M, count, true, static_cast<const TGifObject*>(context)->KeyColor);
 }
 
 void TGifObject::AdvanceAnimation(uint32_t now) {

@@ -27,6 +27,8 @@ public:
   void Stop() override;
   void LoadPicture(const std::string& path) override;
   void PixelCombine(TColor32 F, TColor32& B, TColor32 M) const override;
+  // PixelCombine over a whole row of the draw at once (vectorised, same result).
+  static void CombineRow(void* context, const TColor32* F, TColor32* B, const TColor32* M, int count);
   void AdvanceAnimation(uint32_t now) override;
   // Stops the frame painter and waits for it to end.
   void StopAnimation();

@@ -4,6 +4,7 @@
 
 #include "objects/ObjectFolders.h"
 #include "objects/TObjectThread.h"
+#include "platform/Blend.h"
 #include "platform/PictureLoader.h"
 #include "platform/PngReader.h"
 
@@ -16,7 +17,7 @@ TImgObject::~TImgObject() { EndWorker(); }
 void TImgObject::SetUpBitmaps() {
   for (TBitmap32* bitmap : {&Picture, &MirrorPicture}) {
     bitmap->SetDrawMode(TDrawMode::dmCustom);
-    bitmap->SetPixelCombine(MakePixelCombine<&TImgObject::PixelCombine>(this));
+    bitmap->SetPixelCombine(TPixelCombine{&TImgObject::CombineRow, this});
   }
   Picture.SetPixelAlpha(IsPNG ? MakePixelAlpha<&TImgObject::PixelAlpha>(this) : TPixelAlpha{});
   MirrorPicture.SetPixelAlpha(IsPNG ? MakePixelAlpha<&TImgObject::MirroredPixelAlpha>(this) : TPixelAlpha{});
@@ -93,8 +94,13 @@ void TImgObject::LoadPicture(const std::string& path) {
 }
 
 void TImgObject::PixelCombine(TColor32 F, TColor32& B, TColor32 M) const {
-  if (F == KeyColor && Transparent && !(IsPNG && TransparentType == 0)) return;
+  if (F == KeyColor && SkipsKeyColor()) return;
   B = BlendPixel(F, B, M);
+}
+
+void TImgObject::CombineRow(void* context, const TColor32* F, TColor32* B, const TColor32* M, int count) {
+  const auto* self = static_cast<const TImgObject*>(context);
+  BlendRGBSpan(F, B, M, count, self->SkipsKeyColor(), self->KeyColor);
 }
 
 uint8_t TImgObject::PixelAlpha(int32_t column, int32_t row) const {

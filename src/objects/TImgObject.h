@@ -21,6 +21,10 @@ public:
   void Initialize() override;
   void LoadPicture(const std::string& path) override;
   void PixelCombine(TColor32 F, TColor32& B, TColor32 M) const override;
+  // Whether PixelCombine leaves pixels of the key colour alone.
+  bool SkipsKeyColor() const { return Transparent && !(IsPNG && TransparentType == 0); }
+  // PixelCombine over a whole row of the draw at once (vectorised, same result).
+  static void CombineRow(void* context, const TColor32* F, TColor32* B, const TColor32* M, int count);
   // The alpha of one drawn pixel (column, row of the unmirrored picture).
   uint8_t PixelAlpha(int32_t column, int32_t row) const;
   // The same for a column of the mirrored copy.
