@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +22,15 @@ uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// SDL keeps process-wide state for surfaces (its cache of pixel formats,
+// guarded by its own spin lock). The readers take this lock around everything
+// they do with SDL surfaces, so loads on several threads are ordered in a way
+// the thread sanitizer can see as well.
+std::mutex& SdlSurfaceLock() {
+  static std::mutex lock;
+  return lock;
+}
 
 struct TSurfaceFree {
   void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
@@ -147,6 +157,7 @@ TBitmap32 PngIconToBitmap(const TIconEntry& entry) {
 
 TBitmap32 ReadBmp(const uint8_t* data, size_t size) {
   CheckBmpHeader(data, size);
+  const std::lock_guard<std::mutex> guard(SdlSurfaceLock());
   const TSurface surface = LoadSurface(data, size, &IMG_LoadBMP_RW, "BMP");
   return ToBitmap(*surface, false);
 }
@@ -169,6 +180,7 @@ TBitmap32 ReadIcon(const uint8_t* data, size_t size) {
   for (int i = 0; i < 4; ++i) single[18 + i] = uint8_t(offset >> (8 * i));
   std::memcpy(single.data() + 22, entry.Data, entry.Size);
   const bool cursor = Le16(data + 2) == 2;
+  const std::lock_guard<std::mutex> guard(SdlSurfaceLock());
   const TSurface surface =
       LoadSurface(single.data(), single.size(), cursor ? &IMG_LoadCUR_RW : &IMG_LoadICO_RW, cursor ? "CUR" : "ICO");
   return ToBitmap(*surface, true);
