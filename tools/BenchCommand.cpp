@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "TArgCursor.h"
 #include "ToolScene.h"
 #include "engine/TAnimEngine.h"
 #include "engine/TWorkerPool.h"
@@ -29,30 +30,26 @@ struct TBenchOptions {
 };
 
 std::string Parse(const std::vector<std::string>& args, TBenchOptions& o) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--frames") {
-      auto v = hasValue ? ParseInteger(args[++i], 1, 1000000) : std::nullopt;
+  TArgCursor arg(args);
+  while (arg.Next()) {
+    if (arg.Is("--frames")) {
+      auto v = arg.Number(1, 1000000);
       if (!v) return "--frames needs a count from 1 to 1000000";
       o.Frames = *v;
-    } else if (a == "--size") {
-      o.Size = hasValue ? ParseSize(args[++i]) : std::nullopt;
+    } else if (arg.Is("--size")) {
+      auto v = arg.Value();
+      o.Size = v ? ParseSize(*v) : std::nullopt;
       if (!o.Size) return "--size needs WxH";
-    } else if (a == "--threads") {
-      auto v = hasValue ? ParseInteger(args[++i], 1, 64) : std::nullopt;
+    } else if (arg.Is("--threads")) {
+      auto v = arg.Number(1, 64);
       if (!v) return "--threads needs a count from 1 to 64";
       o.Threads = static_cast<int>(*v);
-    } else if (a == "--clock-pos") {
-      auto v = hasValue ? ParseInteger(args[++i], 0, 255) : std::nullopt;
+    } else if (arg.Is("--clock-pos")) {
+      auto v = arg.Number(0, 255);
       if (!v) return "--clock-pos needs a corner from 0 to 255";
       o.ClockPos = static_cast<int>(*v);
-    } else if (!a.empty() && a[0] == '-') {
-      return "unknown option " + a;
-    } else if (o.File.empty()) {
-      o.File = a;
-    } else {
-      return "more than one FILE";
+    } else if (std::string error = arg.TakeFile(o.File); !error.empty()) {
+      return error;
     }
   }
   if (o.File.empty()) return "FILE is missing";

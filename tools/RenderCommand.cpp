@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "TArgCursor.h"
 #include "ToolScene.h"
 #include "engine/TAnimEngine.h"
 #include "engine/TWorkerPool.h"
@@ -54,62 +55,50 @@ std::optional<TTimeOfDay> ParseTime(const std::string& text) {
 
 // Returns an error message, or empty when the arguments are complete.
 std::string Parse(const std::vector<std::string>& args, TRenderOptions& o) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= args.size()) return std::nullopt;
-      return args[++i];
-    };
-    auto number = [&](long long min, long long max) -> std::optional<long long> {
-      auto v = value();
-      return v ? ParseInteger(*v, min, max) : std::nullopt;
-    };
-    if (a == "--frames") {
-      auto v = number(0, 1000000);
+  TArgCursor arg(args);
+  while (arg.Next()) {
+    if (arg.Is("--frames")) {
+      auto v = arg.Number(0, 1000000);
       if (!v) return "--frames needs a count from 0 to 1000000";
       o.Frames = *v;
-    } else if (a == "--out") {
-      auto v = value();
+    } else if (arg.Is("--out")) {
+      auto v = arg.Value();
       if (!v || v->empty()) return "--out needs a folder";
       o.OutDir = *v;
-    } else if (a == "--step") {
-      auto v = number(0, 3600000);
+    } else if (arg.Is("--step")) {
+      auto v = arg.Number(0, 3600000);
       if (!v) return "--step needs milliseconds from 0 to 3600000";
       o.Step = *v;
-    } else if (a == "--seed") {
-      auto v = number(0, 4294967295LL);
+    } else if (arg.Is("--seed")) {
+      auto v = arg.Number(0, 4294967295LL);
       if (!v) return "--seed needs a number from 0 to 4294967295";
       o.Seed = *v;
-    } else if (a == "--size") {
-      auto v = value();
+    } else if (arg.Is("--size")) {
+      auto v = arg.Value();
       o.Size = v ? ParseSize(*v) : std::nullopt;
       if (!o.Size) return "--size needs WxH";
-    } else if (a == "--stretch") {
+    } else if (arg.Is("--stretch")) {
       o.Stretch = true;
-    } else if (a == "--proportional") {
+    } else if (arg.Is("--proportional")) {
       o.Proportional = true;
-    } else if (a == "--speed") {
-      auto v = number(1, 100000);
+    } else if (arg.Is("--speed")) {
+      auto v = arg.Number(1, 100000);
       if (!v) return "--speed needs a percentage from 1 to 100000";
       o.Speed = *v;
-    } else if (a == "--time") {
-      auto v = value();
+    } else if (arg.Is("--time")) {
+      auto v = arg.Value();
       o.Time = v ? ParseTime(*v) : std::nullopt;
       if (!o.Time) return "--time needs HH:MM:SS";
-    } else if (a == "--clock-pos") {
-      auto v = number(0, 255);
+    } else if (arg.Is("--clock-pos")) {
+      auto v = arg.Number(0, 255);
       if (!v) return "--clock-pos needs a number from 0 to 255";
       o.ClockPos = *v;
-    } else if (a == "--threads") {
-      auto v = number(1, 64);
+    } else if (arg.Is("--threads")) {
+      auto v = arg.Number(1, 64);
       if (!v) return "--threads needs a count from 1 to 64";
       o.Threads = static_cast<int>(*v);
-    } else if (!a.empty() && a[0] == '-') {
-      return "unknown option " + a;
-    } else if (o.File.empty()) {
-      o.File = a;
-    } else {
-      return "more than one FILE";
+    } else if (std::string error = arg.TakeFile(o.File); !error.empty()) {
+      return error;
     }
   }
   if (o.File.empty()) return "FILE is missing";

@@ -1,0 +1,31 @@
+#pragma once
+// Walks the arguments of a velmora-tool sub-command: options, the values that
+// follow them, and the one FILE.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::tools {
+
+class TArgCursor {
+public:
+  explicit TArgCursor(const std::vector<std::string>& args) : FArgs(args) {}
+
+  // Moves to the next argument; false when there is none.
+  bool Next() { return ++FIndex < FArgs.size(); }
+  bool Is(const char* option) const { return FArgs[FIndex] == option; }
+  // The argument after the current option, taken; nullopt at the end.
+  std::optional<std::string> Value();
+  // The value as a whole number from min to max; nullopt when missing or out of range.
+  std::optional<long long> Number(long long min, long long max);
+  // The current argument is no known option: it becomes file, the one FILE.
+  // Returns an error message, or empty.
+  std::string TakeFile(std::string& file) const;
+
+private:
+  const std::vector<std::string>& FArgs;
+  size_t FIndex = size_t(-1);
+};
+
+}  // namespace velmora::tools
