@@ -1,0 +1,36 @@
+#pragma once
+// Keeps a second player of this engine from running at the same time: every
+// saver made from it locks the same file with flock(). The system drops the
+// lock however the process ends (a crash or SIGKILL included), so a dead
+// player never blocks the next start.
+#include <string>
+
+namespace velmora {
+
+class TInstanceGuard {
+public:
+  static constexpr const char* LockName = "ZQStndAlneScreenSaverSemaphore";
+
+  TInstanceGuard() = default;
+  ~TInstanceGuard() { Release(); }
+  TInstanceGuard(const TInstanceGuard&) = delete;
+  TInstanceGuard& operator=(const TInstanceGuard&) = delete;
+
+  enum class TResult {
+    grAcquired,        // this process holds the guard now
+    grAlreadyRunning,  // another process holds it
+    grUnavailable,     // the lock file could not be used; carry on without a guard
+  };
+  TResult Acquire();
+  void Release();
+  bool Held() const { return FHandle >= 0; }
+
+  // XDG_RUNTIME_DIR/ZQStndAlneScreenSaverSemaphore; without a runtime folder
+  // the temporary folder and the name with "-" and the user id added.
+  static std::string LockFilePath();
+
+private:
+  int FHandle = -1;
+};
+
+}  // namespace velmora

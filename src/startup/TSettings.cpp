@@ -1,0 +1,33 @@
+#include "startup/TSettings.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace velmora {
+
+std::string TSettings::SettingsFileName(const std::string& ExecutablePath) {
+  const size_t slash = ExecutablePath.find_last_of('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = ExecutablePath.find_last_of('.');
+  if (dot == std::string::npos || dot < nameStart) return ExecutablePath + ".ini";
+  return ExecutablePath.substr(0, dot) + ".ini";
+}
+
+void TSettings::ReadFromFile(const std::string& FileName, bool MusicDefault) {
+  std::ifstream in(FileName, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  ReadFromDocument(TIniDocument(text.str()), MusicDefault);
+}
+
+void TSettings::ReadFromDocument(const TIniDocument& Document, bool MusicDefault) {
+  Speed = Document.ReadInteger(Section, "Speed", 100);
+  Stretch = Document.ReadBool(Section, "Stretch", true);
+  Proportional = Document.ReadBool(Section, "Proportional", false);
+  Sound = Document.ReadBool(Section, "Sound", true);
+  Music = Document.ReadBool(Section, "Music", MusicDefault);
+  ShowClock = Document.ReadBool(Section, "ShowClock", false);
+  ClockPos = Document.ReadByte(Section, "ClockPos", 1);
+}
+
+}  // namespace velmora

@@ -1,0 +1,37 @@
+#pragma once
+// The user's settings of one saver: an ini file beside the executable, named
+// after it, section "Config". The saver reads it at start; the configuration
+// dialog reads it and writes it back.
+#include <cstdint>
+#include <string>
+
+#include "platform/TIniDocument.h"
+
+namespace velmora {
+
+class TSettings {
+public:
+  static constexpr const char* Section = "Config";
+
+  // The executable's folder and name up to its last "." followed by ".ini".
+  // A name without a "." (usual on Linux) keeps the whole name: "Sea" uses
+  // "Sea.ini", never a bare ".ini" that every such program would share.
+  static std::string SettingsFileName(const std::string& ExecutablePath);
+
+  // Reads the seven keys in the order "Speed", "Stretch", "Proportional",
+  // "Sound", "Music", "ShowClock", "ClockPos". A missing file, section or key,
+  // or a value that is not an integer, gives that key's default; MusicDefault
+  // is the default of "Music" (the saver passes the header's value).
+  void ReadFromFile(const std::string& FileName, bool MusicDefault);
+  void ReadFromDocument(const TIniDocument& Document, bool MusicDefault);
+
+  int32_t Speed = 100;
+  bool Stretch = true;
+  bool Proportional = false;
+  bool Sound = true;
+  bool Music = true;
+  bool ShowClock = false;
+  uint8_t ClockPos = 1;
+};
+
+}  // namespace velmora

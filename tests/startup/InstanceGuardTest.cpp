@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "TestSupport.h"
+#include "startup/TInstanceGuard.h"
+
+using namespace velmora;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Points the guard's runtime folder at a test folder for the test's life.
+class InstanceGuardTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    if (old) saved = old;
+    hadOld = old != nullptr;
+    setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadOld) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+  }
+
+  // A child process that takes the guard, reports through a pipe, and waits.
+  pid_t StartHolder() {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      TInstanceGuard guard;
+      char result = guard.Acquire() == TInstanceGuard::TResult::grAcquired ? 'y' : 'n';
+      (void)!write(fds[1], &result, 1);
+      for (;;) pause();
+    }
+    close(fds[1]);
+    char result = 0;
+    EXPECT_EQ(read(fds[0], &result, 1), 1);
+    close(fds[0]);
+    EXPECT_EQ(result, 'y');
+    return pid;
+  }
+
+  testsupport::TempDir dir;
+  std::string saved;
+  bool hadOld = false;
+};
+
+TEST_F(InstanceGuardTest, SecondHolderIsRefusedUntilTheFirstIsKilled) {
+  EXPECT_EQ(TInstanceGuard::LockFilePath(), (dir.Path() / TInstanceGuard::LockName).string());
+  const pid_t holder = StartHolder();
+  TInstanceGuard second;
+  EXPECT_EQ(second.Acquire(), TInstanceGuard::TResult::grAlreadyRunning);
+  EXPECT_FALSE(second.Held());
+
+  ASSERT_EQ(kill(holder, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  EXPECT_EQ(second.Acquire(), TInstanceGuard::TResult::grAcquired);
+  EXPECT_TRUE(second.Held());
+}
+
+TEST_F(InstanceGuardTest, ReleaseLetsTheNextStartIn) {
+  TInstanceGuard first, second;
+  ASSERT_EQ(first.Acquire(), TInstanceGuard::TResult::grAcquired);
+  // flock locks belong to the open file: a second open in the same process is refused too.
+  EXPECT_EQ(second.Acquire(), TInstanceGuard::TResult::grAlreadyRunning);
+  first.Release();
+  EXPECT_EQ(second.Acquire(), TInstanceGuard::TResult::grAcquired);
+}
+
+TEST_F(InstanceGuardTest, LinkInPlaceOfTheLockFileIsNotFollowed) {
+  const fs::path target = dir.Path() / "elsewhere";
+  fs::create_symlink(target, dir.Path() / TInstanceGuard::LockName);
+  TInstanceGuard guard;
+  EXPECT_EQ(guard.Acquire(), TInstanceGuard::TResult::grUnavailable);
+  EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(InstanceGuardTest, WithoutRuntimeFolderTheTempNameCarriesTheUserId) {
+  unsetenv("XDG_RUNTIME_DIR");
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", dir.Path().c_str(), 1);
+  const std::string expected =
+      (dir.Path() / (std::string(TInstanceGuard::LockName) + "-" + std::to_string(getuid()))).string();
+  EXPECT_EQ(TInstanceGuard::LockFilePath(), expected);
+  {
+    TInstanceGuard guard;
+    EXPECT_EQ(guard.Acquire(), TInstanceGuard::TResult::grAcquired);
+  }
+  struct stat st{};
+  ASSERT_EQ(stat(expected.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  if (oldTmp) setenv("TMPDIR", savedTmp.c_str(), 1);
+  else unsetenv("TMPDIR");
+}
+
+}  // namespace
