@@ -12,6 +12,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   imagemagick sox ffmpeg xvfb x11-utils xdotool openbox
+  # the dialog's message catalogue and its tests
+  gettext libx11-dev dbus
 )
 
 missing=()

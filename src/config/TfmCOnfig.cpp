@@ -1,0 +1,394 @@
+#include "config/TfmCOnfig.h"
+
+#include <glib-unix.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "config/ConfigText.h"
+#include "config/PreviewDraw.h"
+#include "platform/TClock.h"
+#include "platform/TIniDocument.h"
+#include "project/CommonConst.h"
+#include "startup/TIniFileEditor.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr char SettingsSection[] = "Config";
+// One frame per 32 ms at most.
+constexpr uint32_t FrameInterval = 32;
+
+const char* const ClockCorners[] = {N_("Top Left"), N_("Top Right"), N_("Bottom Left"), N_("Bottom Right")};
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  return text.str();
+}
+
+const char* BoolText(bool value) { return value ? "1" : "0"; }
+
+}  // namespace
+
+TfmCOnfig::TfmCOnfig(TOptions Options)
+    : Panel1(Gtk::ORIENTATION_VERTICAL, 8),
+      RightColumn(Gtk::ORIENTATION_VERTICAL, 2),
+      Label5(_("Speed")),
+      tbSpeed(Gtk::ORIENTATION_HORIZONTAL),
+      SpeedButton1(_("Reset")),
+      cbStretch(_("Stretch")),
+      cbProportional(_("Proportional")),
+      cbSound(_("Sound")),
+      cbMusic(_("Music")),
+      cbShowClock(_("Show Clock")),
+      CheckBox1(_("Auto Preview")),
+      ButtonBox(Gtk::ORIENTATION_HORIZONTAL),
+      OK(_("OK")),
+      Button1(_("Cancel")),
+      FOptions(std::move(Options)),
+      FPreviewBitmap(PreviewWidth, PreviewHeight) {
+  BuildLayout();
+  ConnectHandlers();
+}
+
+TfmCOnfig::~TfmCOnfig() { FormClose(); }
+
+// ---- Layout ------------------------------------------------------------------
+
+void TfmCOnfig::BuildLayout() {
+  set_title(_("Configuration"));
+  set_resizable(false);
+  set_position(Gtk::WIN_POS_CENTER);
+  set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
+  set_border_width(10);
+
+  // Left: the preview picture, the title and the description.
+  imgPreview.set_size_request(PreviewWidth, PreviewHeight);
+  PreviewFrame.set_shadow_type(Gtk::SHADOW_IN);
+  PreviewFrame.add(imgPreview);
+  PreviewFrame.set_halign(Gtk::ALIGN_CENTER);
+  lblTitle.set_text(_("Title"));
+  lblTitle.set_markup("<b>" + Glib::Markup::escape_text(_("Title")) + "</b>");
+  lblTitle.set_xalign(0);
+  lblTitle.set_ellipsize(Pango::ELLIPSIZE_END);
+  lblTitle.set_margin_start(4);
+  lblTitle.set_margin_end(4);
+  TitleFrame.set_shadow_type(Gtk::SHADOW_IN);
+  TitleFrame.add(lblTitle);
+  lblDesc.set_text(_("Description"));
+  lblDesc.set_xalign(0);
+  lblDesc.set_yalign(0);
+  lblDesc.set_line_wrap(true);
+  lblDesc.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  lblDesc.set_lines(4);
+  lblDesc.set_ellipsize(Pango::ELLIPSIZE_END);
+  lblDesc.set_max_width_chars(1);  // wrap at the picture's width instead of widening
+  lblDesc.set_size_request(-1, 54);
+  lblDesc.set_margin_start(4);
+  lblDesc.set_margin_end(4);
+  DescFrame.set_shadow_type(Gtk::SHADOW_IN);
+  DescFrame.add(lblDesc);
+  DescFrame.set_vexpand(true);
+  Panel1.set_can_focus(true);
+  Panel1.pack_start(PreviewFrame, Gtk::PACK_SHRINK);
+  Panel1.pack_start(TitleFrame, Gtk::PACK_SHRINK);
+  Panel1.pack_start(DescFrame, Gtk::PACK_EXPAND_WIDGET);
+
+  // Right: speed, the check boxes, the clock corner and Auto Preview.
+  tbSpeed.set_range(0, static_cast<double>(SpeedTable.size() - 1));
+  tbSpeed.set_increments(1, 5);
+  tbSpeed.set_digits(0);
+  tbSpeed.set_round_digits(0);
+  tbSpeed.set_draw_value(false);
+  tbSpeed.set_value(0);
+  for (int mark = 0; mark < static_cast<int>(SpeedTable.size()); mark += 5)
+    tbSpeed.add_mark(mark, Gtk::POS_BOTTOM, "");
+  tbSpeed.set_size_request(148, -1);
+  SpeedButton1.set_can_focus(false);
+  SpeedButton1.set_halign(Gtk::ALIGN_CENTER);
+  SpeedButton1.set_size_request(82, -1);
+  for (const char* corner : ClockCorners) cbClockPos.append(_(corner));
+  cbClockPos.set_margin_start(22);
+  RightColumn.set_border_width(6);
+  RightColumn.pack_start(Label5, Gtk::PACK_SHRINK);
+  RightColumn.pack_start(tbSpeed, Gtk::PACK_SHRINK);
+  RightColumn.pack_start(SpeedButton1, Gtk::PACK_SHRINK, 2);
+  for (Gtk::CheckButton* box : {&cbStretch, &cbProportional, &cbSound, &cbMusic, &cbShowClock})
+    RightColumn.pack_start(*box, Gtk::PACK_SHRINK);
+  RightColumn.pack_start(cbClockPos, Gtk::PACK_SHRINK);
+  RightColumn.pack_start(Bevel1, Gtk::PACK_SHRINK, 4);
+  RightColumn.pack_start(CheckBox1, Gtk::PACK_SHRINK);
+  Panel3.set_shadow_type(Gtk::SHADOW_IN);
+  Panel3.add(RightColumn);
+  Panel3.set_valign(Gtk::ALIGN_START);
+
+  ButtonBox.set_layout(Gtk::BUTTONBOX_END);
+  ButtonBox.set_spacing(6);
+  ButtonBox.pack_start(OK);
+  ButtonBox.pack_start(Button1);
+  ButtonBox.set_valign(Gtk::ALIGN_END);
+
+  auto* grid = Gtk::make_managed<Gtk::Grid>();
+  grid->set_column_spacing(10);
+  grid->set_row_spacing(10);
+  grid->attach(Panel1, 0, 0, 1, 2);
+  grid->attach(Panel3, 1, 0, 1, 1);
+  grid->attach(ButtonBox, 1, 1, 1, 1);
+  ButtonBox.set_vexpand(true);
+  add(*grid);
+  show_all_children();
+}
+
+void TfmCOnfig::ConnectHandlers() {
+  signal_show().connect(sigc::mem_fun(*this, &TfmCOnfig::FormShow));
+  signal_delete_event().connect(sigc::mem_fun(*this, &TfmCOnfig::FormDelete));
+  imgPreview.signal_draw().connect(sigc::mem_fun(*this, &TfmCOnfig::imgPreviewDraw));
+  FSpeedChanged = tbSpeed.signal_value_changed().connect(sigc::mem_fun(*this, &TfmCOnfig::tbSpeedChange));
+  SpeedButton1.signal_clicked().connect(sigc::mem_fun(*this, &TfmCOnfig::SpeedButton6Click));
+  cbStretch.signal_toggled().connect(sigc::mem_fun(*this, &TfmCOnfig::cbStretchClick));
+  cbProportional.signal_toggled().connect(sigc::mem_fun(*this, &TfmCOnfig::cbStretchClick));
+  CheckBox1.signal_toggled().connect(sigc::mem_fun(*this, &TfmCOnfig::CheckBox1Click));
+  OK.signal_clicked().connect(sigc::mem_fun(*this, &TfmCOnfig::MyButton21Click));
+  Button1.signal_clicked().connect(sigc::mem_fun(*this, &TfmCOnfig::btnCancelClick));
+}
+
+// ---- Showing and closing -----------------------------------------------------
+
+void TfmCOnfig::FormShow() {
+  if (FProject) return;
+  FProject = std::make_unique<TProject>();
+  std::string unpackError;
+  try {
+    ExtractAndLoad();
+  } catch (const std::exception& e) {
+    unpackError = e.what();
+  }
+  FEngine = std::make_unique<TAnimEngine>(TSystemClock::Instance());
+  ReadSettings();
+  cbProportional.set_sensitive(cbStretch.get_active());
+  lblTitle.set_markup("<b>" + Glib::Markup::escape_text(FProject->Title) + "</b>");
+  lblDesc.set_text(FProject->Description);
+  ShowStill();
+  if (!unpackError.empty()) ShowError(unpackError);
+}
+
+void TfmCOnfig::ExtractAndLoad() {
+  TProjectExtractor::TOptions options;
+  options.ReadMusicKeys = false;
+  options.ProgramFileName = FOptions.ProgramFileName;
+  options.TempFolder = FOptions.TempFolder;
+  FExtractor = std::make_unique<TProjectExtractor>(*FProject, options);
+  FExtractor->ExtractAndLoad(FOptions.ContainerFile);
+}
+
+bool TfmCOnfig::FormDelete(GdkEventAny*) {
+  FormClose();
+  return false;  // let the window hide
+}
+
+void TfmCOnfig::FormClose() {
+  if (FClosed) return;
+  FClosed = true;
+  try {
+    CheckBox1.set_active(false);
+    SetPreview(false);
+    if (FErrorBox) FErrorBox->hide();
+    // The engine borrows the project; the objects go before their pictures.
+    FEngine.reset();
+    FProject.reset();
+    CleanUp();
+  } catch (...) {
+    // Closing never fails: what cannot be removed stays behind.
+  }
+}
+
+void TfmCOnfig::CleanUp() {
+  if (!FExtractor) return;
+  try {
+    FExtractor->CleanUp();
+  } catch (const std::exception&) {
+  }
+  FExtractor.reset();
+}
+
+// ---- Settings ----------------------------------------------------------------
+
+void TfmCOnfig::ReadSettings() {
+  const TIniDocument ini(ReadWholeFile(FOptions.SettingsFile));
+  FStoredSpeed = ini.ReadInteger(SettingsSection, "Speed", 100);
+  cbStretch.set_active(ini.ReadBool(SettingsSection, "Stretch", true));
+  cbProportional.set_active(ini.ReadBool(SettingsSection, "Proportional", false));
+  cbSound.set_active(ini.ReadBool(SettingsSection, "Sound", true));
+  cbMusic.set_active(ini.ReadBool(SettingsSection, "Music", true));
+  cbShowClock.set_active(ini.ReadBool(SettingsSection, "ShowClock", false));
+  const int32_t clockPos = ini.ReadInteger(SettingsSection, "ClockPos", 1);
+  cbClockPos.set_active(clockPos >= 0 && clockPos < 4 ? clockPos : -1);
+  // The bar shows the nearest entry without a change event; the project runs
+  // at the stored speed itself, whether the table has it or not.
+  FSpeedChanged.block();
+  tbSpeed.set_value(SpeedPosition(FStoredSpeed));
+  FSpeedChanged.unblock();
+  FSpeedMoved = false;
+  FProject->SetSpeed(FStoredSpeed);
+}
+
+void TfmCOnfig::WriteSettings() {
+  const int32_t speed = FSpeedMoved ? SpeedTable[static_cast<size_t>(Position())] : FStoredSpeed;
+  TIniFileEditor::WriteKeys(FOptions.SettingsFile, SettingsSection,
+                            {{"Speed", std::to_string(speed)},
+                             {"Stretch", BoolText(cbStretch.get_active())},
+                             {"Proportional", BoolText(cbProportional.get_active())},
+                             {"Sound", BoolText(cbSound.get_active())},
+                             {"Music", BoolText(cbMusic.get_active())},
+                             {"ClockPos", std::to_string(cbClockPos.get_active_row_number())},
+                             {"ShowClock", BoolText(cbShowClock.get_active())}});
+}
+
+int TfmCOnfig::SpeedPosition(int32_t Speed) {
+  int best = 0;
+  for (int i = 1; i < static_cast<int>(SpeedTable.size()); ++i) {
+    const int64_t d = std::abs(int64_t(SpeedTable[size_t(i)]) - Speed);
+    if (d < std::abs(int64_t(SpeedTable[size_t(best)]) - Speed)) best = i;
+  }
+  return best;
+}
+
+int TfmCOnfig::Position() const { return static_cast<int>(tbSpeed.get_value() + 0.5); }
+
+// ---- The preview -------------------------------------------------------------
+
+void TfmCOnfig::SetPreview(bool On) {
+  FPreviewTimer.disconnect();
+  if (!On || !FEngine || !FProject) return;
+  FEngine->SetProject(*FProject);
+  FEngine->Prepare();
+  FEngine->SetWeather(FProject->Weather.Kind > 0);
+  ScheduleFrame(1);
+}
+
+void TfmCOnfig::ScheduleFrame(uint32_t DelayMs) {
+  FPreviewTimer = Glib::signal_timeout().connect(sigc::mem_fun(*this, &TfmCOnfig::tmrAnimTimer), DelayMs);
+}
+
+bool TfmCOnfig::tmrAnimTimer() {
+  FLastTick = TSystemClock::Instance().Ticks();
+  FEngine->RenderFrame();
+  StretchOnto(FEngine->OutputBitmap(), FPreviewBitmap);
+  ShowPreviewBitmap();
+  ++FPreviewFrames;
+  // The next frame comes 32 ms after this one began, or at once when this
+  // one took longer; the main loop stays free in between.
+  const uint32_t spent = TSystemClock::Instance().Ticks() - FLastTick;
+  ScheduleFrame(spent < FrameInterval ? FrameInterval - spent : 1);
+  return false;
+}
+
+void TfmCOnfig::ShowStill() {
+  FPreviewBitmap.Fill(0xFFFFFFFFu);
+  StretchOnto(FProject->Background, FPreviewBitmap);
+  ShowPreviewBitmap();
+}
+
+void TfmCOnfig::ShowPreviewBitmap() {
+  if (!FSurface) FSurface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, PreviewWidth, PreviewHeight);
+  FSurface->flush();
+  unsigned char* data = FSurface->get_data();
+  const int stride = FSurface->get_stride();
+  for (int y = 0; y < PreviewHeight; ++y)
+    std::copy_n(FPreviewBitmap.ScanLine(y), PreviewWidth, reinterpret_cast<TColor32*>(data + y * stride));
+  FSurface->mark_dirty();
+  imgPreview.queue_draw();
+}
+
+bool TfmCOnfig::imgPreviewDraw(const Cairo::RefPtr<Cairo::Context>& Context) {
+  Context->set_source_rgb(1, 1, 1);
+  Context->paint();
+  if (FSurface) {
+    Context->set_source(FSurface, 0, 0);
+    Context->paint();
+  }
+  return true;
+}
+
+// ---- Control handlers --------------------------------------------------------
+
+void TfmCOnfig::CheckBox1Click() { SetPreview(CheckBox1.get_active()); }
+
+void TfmCOnfig::tbSpeedChange() {
+  CheckBox1.set_active(false);
+  SetPreview(false);
+  FSpeedMoved = true;
+  if (FProject) FProject->SetSpeed(SpeedTable[static_cast<size_t>(Position())]);
+}
+
+void TfmCOnfig::SpeedButton6Click() {
+  if (Position() != DefaultSpeedPosition) tbSpeed.set_value(DefaultSpeedPosition);
+}
+
+void TfmCOnfig::cbStretchClick() {
+  Panel1.grab_focus();
+  cbProportional.set_sensitive(cbStretch.get_active());
+}
+
+void TfmCOnfig::MyButton21Click() {
+  CheckBox1.set_active(false);
+  try {
+    WriteSettings();
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+    return;
+  }
+  FormClose();
+  hide();
+}
+
+void TfmCOnfig::btnCancelClick() {
+  SetPreview(false);
+  CheckBox1.set_active(false);
+  FormClose();
+  hide();
+}
+
+void TfmCOnfig::ShowError(const std::string& Message) {
+  // Shown without a nested main loop, so that the caller returns at once.
+  FErrorBox = std::make_unique<Gtk::MessageDialog>(*this, Message, false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
+  FErrorBox->set_title(_("Error"));
+  FErrorBox->signal_response().connect([this](int) { FErrorBox->hide(); });
+  FErrorBox->show();
+}
+
+// ---- Running it ----------------------------------------------------------------
+
+int TfmCOnfig::Run(TOptions Options) {
+  BindTranslations();
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "%s\n", _("Cannot open the display for the configuration dialog."));
+    return 1;
+  }
+  Gtk::Main::init_gtkmm_internals();
+  auto loop = Glib::MainLoop::create();
+  TfmCOnfig dialog(std::move(Options));
+  dialog.signal_hide().connect([&loop] { loop->quit(); });
+  // A terminating signal closes the dialog as Cancel does, on the main loop.
+  std::vector<guint> sources;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    sources.push_back(g_unix_signal_add(
+        signal,
+        [](gpointer data) -> gboolean {
+          static_cast<TfmCOnfig*>(data)->CloseAsCancel();
+          return G_SOURCE_CONTINUE;
+        },
+        &dialog));
+  dialog.show();
+  loop->run();
+  for (guint source : sources) g_source_remove(source);
+  return 0;
+}
+
+}  // namespace velmora
