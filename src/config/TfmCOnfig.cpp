@@ -5,34 +5,22 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "config/ConfigText.h"
 #include "config/PreviewDraw.h"
 #include "platform/TClock.h"
-#include "platform/TIniDocument.h"
 #include "project/CommonConst.h"
-#include "startup/TIniFileEditor.h"
+#include "startup/TSettings.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr char SettingsSection[] = "Config";
 // One frame per 32 ms at most.
 constexpr uint32_t FrameInterval = 32;
 
 const char* const ClockCorners[] = {N_("Top Left"), N_("Top Right"), N_("Bottom Left"), N_("Bottom Right")};
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  return text.str();
-}
-
-const char* BoolText(bool value) { return value ? "1" : "0"; }
 
 }  // namespace
 
@@ -220,15 +208,15 @@ void TfmCOnfig::CleanUp() {
 // ---- Settings ----------------------------------------------------------------
 
 void TfmCOnfig::ReadSettings() {
-  const TIniDocument ini(ReadWholeFile(FOptions.SettingsFile));
-  FStoredSpeed = ini.ReadInteger(SettingsSection, "Speed", 100);
-  cbStretch.set_active(ini.ReadBool(SettingsSection, "Stretch", true));
-  cbProportional.set_active(ini.ReadBool(SettingsSection, "Proportional", false));
-  cbSound.set_active(ini.ReadBool(SettingsSection, "Sound", true));
-  cbMusic.set_active(ini.ReadBool(SettingsSection, "Music", true));
-  cbShowClock.set_active(ini.ReadBool(SettingsSection, "ShowClock", false));
-  const int32_t clockPos = ini.ReadInteger(SettingsSection, "ClockPos", 1);
-  cbClockPos.set_active(clockPos >= 0 && clockPos < 4 ? clockPos : -1);
+  TSettings settings;
+  settings.ReadFromFile(FOptions.SettingsFile, true);
+  FStoredSpeed = settings.Speed;
+  cbStretch.set_active(settings.Stretch);
+  cbProportional.set_active(settings.Proportional);
+  cbSound.set_active(settings.Sound);
+  cbMusic.set_active(settings.Music);
+  cbShowClock.set_active(settings.ShowClock);
+  cbClockPos.set_active(settings.ClockPos < std::size(ClockCorners) ? settings.ClockPos : -1);
   // The bar shows the nearest entry without a change event; the project runs
   // at the stored speed itself, whether the table has it or not.
   FSpeedChanged.block();
@@ -239,15 +227,14 @@ void TfmCOnfig::ReadSettings() {
 }
 
 void TfmCOnfig::WriteSettings() {
-  const int32_t speed = FSpeedMoved ? SpeedTable[static_cast<size_t>(Position())] : FStoredSpeed;
-  TIniFileEditor::WriteKeys(FOptions.SettingsFile, SettingsSection,
-                            {{"Speed", std::to_string(speed)},
-                             {"Stretch", BoolText(cbStretch.get_active())},
-                             {"Proportional", BoolText(cbProportional.get_active())},
-                             {"Sound", BoolText(cbSound.get_active())},
-                             {"Music", BoolText(cbMusic.get_active())},
-                             {"ClockPos", std::to_string(cbClockPos.get_active_row_number())},
-                             {"ShowClock", BoolText(cbShowClock.get_active())}});
+  TSettings settings;
+  settings.Speed = FSpeedMoved ? SpeedTable[static_cast<size_t>(Position())] : FStoredSpeed;
+  settings.Stretch = cbStretch.get_active();
+  settings.Proportional = cbProportional.get_active();
+  settings.Sound = cbSound.get_active();
+  settings.Music = cbMusic.get_active();
+  settings.ShowClock = cbShowClock.get_active();
+  settings.WriteToFile(FOptions.SettingsFile, cbClockPos.get_active_row_number());
 }
 
 int TfmCOnfig::SpeedPosition(int32_t Speed) {

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "startup/TIniFileEditor.h"
+
 namespace velmora {
 
 std::string TSettings::SettingsFileName(const std::string& ExecutablePath) {
@@ -28,6 +30,18 @@ void TSettings::ReadFromDocument(const TIniDocument& Document, bool MusicDefault
   Music = Document.ReadBool(Section, "Music", MusicDefault);
   ShowClock = Document.ReadBool(Section, "ShowClock", false);
   ClockPos = Document.ReadByte(Section, "ClockPos", 1);
+}
+
+void TSettings::WriteToFile(const std::string& FileName, int32_t ClockIndex) const {
+  auto flag = [](bool value) { return std::string(value ? "1" : "0"); };
+  TIniFileEditor::WriteKeys(FileName, Section,
+                            {{"Speed", std::to_string(Speed)},
+                             {"Stretch", flag(Stretch)},
+                             {"Proportional", flag(Proportional)},
+                             {"Sound", flag(Sound)},
+                             {"Music", flag(Music)},
+                             {"ClockPos", std::to_string(ClockIndex)},
+                             {"ShowClock", flag(ShowClock)}});
 }
 
 }  // namespace velmora

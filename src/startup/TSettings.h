@@ -25,6 +25,14 @@ public:
   void ReadFromFile(const std::string& FileName, bool MusicDefault);
   void ReadFromDocument(const TIniDocument& Document, bool MusicDefault);
 
+  // Writes the seven keys in the order "Speed", "Stretch", "Proportional",
+  // "Sound", "Music", "ClockPos", "ShowClock", each replacing its line in the
+  // section or added to it; everything else in the file stays. ClockIndex is
+  // written as "ClockPos": the dialog's selected corner, -1 when none is. The
+  // file is replaced in one rename; throws std::runtime_error("Unable to
+  // write to " + FileName) when that is refused.
+  void WriteToFile(const std::string& FileName, int32_t ClockIndex) const;
+
   int32_t Speed = 100;
   bool Stretch = true;
   bool Proportional = false;
