@@ -4,7 +4,7 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build test test-asan test-tsan bench demo clean
+.PHONY: all deps configure build test test-asan test-tsan bench demo install clean
 
 all: build
 
@@ -39,6 +39,11 @@ bench: build
 
 demo: build
 	@echo "The saver window is not built yet: 'make demo' will play the bundled demo saver once it is."
+
+# Installs into PREFIX (default ~/.local); DESTDIR stages it elsewhere.
+PREFIX ?= $(HOME)/.local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan

@@ -14,6 +14,8 @@ PACKAGES=(
   imagemagick sox ffmpeg xvfb x11-utils xdotool openbox
   # the dialog's message catalogue and its tests
   gettext libx11-dev dbus
+  # the screen-saver host the hack-mode tests run
+  xscreensaver
 )
 
 missing=()

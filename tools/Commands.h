@@ -6,3 +6,5 @@
 int RunInfo(const std::vector<std::string>& args);
 int RunRender(const std::vector<std::string>& args);
 int RunBench(const std::vector<std::string>& args);
+int RunInstall(const std::vector<std::string>& args);
+int RunUninstall(const std::vector<std::string>& args);

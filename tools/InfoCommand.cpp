@@ -15,12 +15,12 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Commands.h"
 #include "JsonValue.h"
+#include "TSignalHold.h"
 #include "objects/TAnimImgObject.h"
 #include "objects/TAnimObjects.h"
 #include "objects/TGifObject.h"
@@ -31,6 +31,7 @@
 #include "startup/TempFolders.h"
 
 using namespace velmora;
+using velmora::tools::TSignalHold;
 
 namespace {
 
@@ -56,25 +57,6 @@ std::string CannotReadReason(const std::string& path) {
   ::close(fd);
   return reason;
 }
-
-// Holds back the signals that end the process (Ctrl+C, hang-up, kill) while a
-// temporary folder exists; a signal that arrived meanwhile takes effect once
-// the folder is gone and the old mask is back.
-class TSignalHold {
-public:
-  TSignalHold() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, s);
-    pthread_sigmask(SIG_BLOCK, &set, &FSaved);
-  }
-  ~TSignalHold() { pthread_sigmask(SIG_SETMASK, &FSaved, nullptr); }
-  TSignalHold(const TSignalHold&) = delete;
-  TSignalHold& operator=(const TSignalHold&) = delete;
-
-private:
-  sigset_t FSaved;
-};
 
 std::string TempParent() {
   const char* tmpdir = std::getenv("TMPDIR");

@@ -16,7 +16,11 @@ void Usage(FILE* out) {
       "  render FILE --frames N --out DIR [options]\n"
       "                          render frames deterministically to PNG files\n"
       "  bench FILE [--frames N] [--size WxH]\n"
-      "                          measure the frame time\n",
+      "                          measure the frame time\n"
+      "  install SAVER [--dry-run]\n"
+      "                          make SAVER an XScreenSaver hack of this user\n"
+      "  uninstall SAVER [--dry-run]\n"
+      "                          take an installed saver away again\n",
       out);
 }
 
@@ -32,6 +36,8 @@ int main(int argc, char** argv) {
   if (command == "info") return RunInfo(args);
   if (command == "render") return RunRender(args);
   if (command == "bench") return RunBench(args);
+  if (command == "install") return RunInstall(args);
+  if (command == "uninstall") return RunUninstall(args);
   if (command == "--help" || command == "-h" || command == "help") {
     Usage(stdout);
     return 0;
