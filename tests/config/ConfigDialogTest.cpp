@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <gtkmm.h>
+// After gtkmm: Xlib defines macros that clash with its names.
+#include <X11/Xlib.h>
+#undef Button1
 
 #include <chrono>
 #include <cstring>
@@ -319,6 +322,7 @@ TEST_F(ConfigDialogTest, AContainerWithoutAProjectShowsAnEmptyDialog) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  XInitThreads();  // the preview mode tests draw from a second thread
   testsupport::TestDisplay display(true);
   if (!display.Ready()) {
     std::fprintf(stderr, "Xvfb did not start\n");
