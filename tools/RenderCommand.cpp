@@ -16,6 +16,7 @@
 #include "engine/TWorkerPool.h"
 #include "objects/TAnimObjects.h"
 #include "platform/PngWriter.h"
+#include "saver/FrameLayout.h"
 
 using namespace velmora;
 using namespace velmora::tools;
@@ -29,6 +30,7 @@ struct TRenderOptions {
   long long Step = 32;
   long long Seed = 1;
   std::optional<TScreenSize> Size;
+  std::optional<TScreenSize> Window;
   bool Stretch = false;
   bool Proportional = false;
   std::optional<long long> Speed;
@@ -40,7 +42,7 @@ struct TRenderOptions {
 void Usage() {
   std::fputs(
       "Usage: velmora-tool render FILE --frames N --out DIR [--step MS] [--seed S] [--size WxH]\n"
-      "                           [--stretch] [--proportional] [--speed PERCENT]\n"
+      "                           [--window WxH] [--stretch] [--proportional] [--speed PERCENT]\n"
       "                           [--time HH:MM:SS] [--clock-pos N] [--threads N]\n",
       stderr);
 }
@@ -77,6 +79,10 @@ std::string Parse(const std::vector<std::string>& args, TRenderOptions& o) {
       auto v = arg.Value();
       o.Size = v ? ParseSize(*v) : std::nullopt;
       if (!o.Size) return "--size needs WxH";
+    } else if (arg.Is("--window")) {
+      auto v = arg.Value();
+      o.Window = v ? ParseSize(*v) : std::nullopt;
+      if (!o.Window) return "--window needs WxH";
     } else if (arg.Is("--stretch")) {
       o.Stretch = true;
     } else if (arg.Is("--proportional")) {
@@ -104,6 +110,7 @@ std::string Parse(const std::vector<std::string>& args, TRenderOptions& o) {
   if (o.File.empty()) return "FILE is missing";
   if (o.Frames < 0) return "--frames is missing";
   if (o.OutDir.empty()) return "--out is missing";
+  if (o.Size && o.Window) return "--size and --window exclude each other";
   return {};
 }
 
@@ -114,18 +121,6 @@ TTimeOfDay TimeAfter(const TTimeOfDay& start, uint64_t elapsed) {
                 uint64_t(start.Millisecond);
   ms = (ms + elapsed) % dayMs;
   return TTimeOfDay{int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000)};
-}
-
-// The saver's screen: black, with the frame centred, or at (0, 0) when it is
-// stretched without keeping its proportions.
-void ComposeScreen(const TBitmap32& frame, TBitmap32& screen, const TRenderOptions& o) {
-  screen.Fill(0xFF000000u);
-  int x = 0, y = 0;
-  if (!o.Stretch || o.Proportional) {
-    x = (screen.Width() - frame.Width()) / 2;
-    y = (screen.Height() - frame.Height()) / 2;
-  }
-  frame.CopyRectTo(screen, x, y, frame.BoundsRect());
 }
 
 std::string FramePath(const std::string& dir, long long n) {
@@ -147,7 +142,11 @@ int Render(const TRenderOptions& o) {
   }
   TProject& project = scene.Project();
   // The saver's order: scale, set the speed, then hand the project to the engine.
+  // Full screen scales to the screen; windowed mode to its first client area,
+  // which is the picture's own size (a later resize only stretches the frame).
   if (o.Size && o.Stretch) project.ScaleToSize(o.Proportional, o.Size->Width, o.Size->Height);
+  if (o.Window && o.Stretch)
+    project.ScaleToSize(o.Proportional, project.Background.Width(), project.Background.Height());
   if (o.Speed) project.SetSpeed(static_cast<int32_t>(*o.Speed));
 
   std::error_code error;
@@ -162,13 +161,15 @@ int Render(const TRenderOptions& o) {
     TAnimEngine engine(clock, seed);
     engine.SetThreadCount(o.Threads);
     engine.SetProject(project);
-    engine.ShowClock = o.Time.has_value() || o.ClockPos.has_value();
+    // A windowed saver never shows the clock.
+    engine.ShowClock = !o.Window && (o.Time.has_value() || o.ClockPos.has_value());
     engine.Clock().ClockPos = static_cast<uint8_t>(o.ClockPos.value_or(1));
     engine.Prepare();
     engine.SetWeather(project.Weather.Kind > 0);
 
     TBitmap32 screen;
     if (o.Size) screen.SetSize(o.Size->Width, o.Size->Height);
+    if (o.Window) screen.SetSize(o.Window->Width, o.Window->Height);
     uint64_t elapsed = 0;
     for (long long n = 1; n <= o.Frames; ++n) {
       clock.Advance(static_cast<uint32_t>(o.Step));
@@ -178,7 +179,10 @@ int Render(const TRenderOptions& o) {
       engine.RenderFrame();
       const TBitmap32* frame = &engine.OutputBitmap();
       if (o.Size) {
-        ComposeScreen(*frame, screen, o);
+        ComposeFullScreen(*frame, screen, o.Stretch, o.Proportional);
+        frame = &screen;
+      } else if (o.Window) {
+        StretchIntoWindow(*frame, screen);
         frame = &screen;
       }
       try {
@@ -190,7 +194,7 @@ int Render(const TRenderOptions& o) {
       }
     }
     if (status == 0) {
-      const TBitmap32& last = o.Size ? screen : engine.OutputBitmap();
+      const TBitmap32& last = o.Size || o.Window ? screen : engine.OutputBitmap();
       std::printf("%lld frames of %dx%d written to %s\n", o.Frames, last.Width(), last.Height(),
                   o.OutDir.c_str());
     }

@@ -1,0 +1,26 @@
+#pragma once
+// Where the saver puts a frame: pure arithmetic and drawing shared by the saver
+// window and velmora-tool, so that the tool computes the very pixels shown.
+#include "platform/TBitmap32.h"
+
+namespace velmora {
+
+struct TFrameOffset {
+  int X = 0;
+  int Y = 0;
+};
+
+// Full screen: a frame stretched without keeping its proportions starts at
+// (0, 0); otherwise it is centred (div truncating toward zero, so a frame
+// larger than the screen gets negative offsets and shows its middle).
+TFrameOffset FullScreenOffset(int ScreenWidth, int ScreenHeight, int FrameWidth, int FrameHeight, bool Stretch,
+                              bool Proportional);
+
+// Windowed: the whole frame stretched onto the whole window bitmap with the
+// frame's own stretch filter and draw mode.
+void StretchIntoWindow(const TBitmap32& Frame, TBitmap32& WindowBitmap);
+
+// Full screen: black, with the frame copied unscaled at its offset.
+void ComposeFullScreen(const TBitmap32& Frame, TBitmap32& Screen, bool Stretch, bool Proportional);
+
+}  // namespace velmora

@@ -1,0 +1,384 @@
+#include "saver/TfmStndAlneScr.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+
+#include <unistd.h>
+
+#include "objects/TAnimObjects.h"
+#include "platform/TClock.h"
+#include "saver/FrameLayout.h"
+#include "startup/ResourceContainer.h"
+#include "startup/TCommandLine.h"
+#include "startup/TSettings.h"
+
+namespace velmora {
+
+namespace {
+
+volatile std::sig_atomic_t GCloseRequested = 0;
+
+constexpr uint32_t FramePeriodMs = 32;
+// How long the loop waits for an event after a frame failed, before it looks
+// at the signals again.
+constexpr int FailedFrameWaitMs = 100;
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Messages of the object list go to stderr, each one once.
+void TellOnce(const std::string& message) {
+  static std::mutex lock;
+  static std::set<std::string> told;
+  std::lock_guard<std::mutex> guard(lock);
+  if (told.insert(message).second) std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+int64_t Ticks64() { return static_cast<int64_t>(SDL_GetTicks64()); }
+
+}  // namespace
+
+void StartEngine(TAnimEngine& Engine, TProject& Project, bool ShowClock, uint8_t ClockPos) {
+  Engine.SetProject(Project);
+  Engine.ShowClock = ShowClock;
+  Engine.Clock().ClockPos = ClockPos;
+  Engine.Prepare();
+  Engine.SetWeather(Project.Weather.Kind > 0);
+}
+
+TfmStndAlneScr::TfmStndAlneScr(TSaverStart Start) : FStart(std::move(Start)) {}
+
+TfmStndAlneScr::~TfmStndAlneScr() {
+  Close();
+  FormDestroy();
+}
+
+void TfmStndAlneScr::RequestClose() { GCloseRequested = 1; }
+
+bool TfmStndAlneScr::IsWindowedMode(const TSaverStart& Start) {
+  const std::string first = Start.Arguments.empty() ? std::string() : Start.Arguments[0];
+  return TCommandLine::UpperExtension(first) != ".SCR" &&
+         TCommandLine::UpperExtension(Start.ProgramPath) == ".EXE";
+}
+
+std::string TfmStndAlneScr::ContainerFile(const TSaverStart& Start) {
+  if (FileNameOf(Start.OwnFile) == "StandAloneScr.exe")
+    return Start.Arguments.empty() ? std::string() : Start.Arguments[0];
+  return Start.OwnFile;
+}
+
+int TfmStndAlneScr::Run() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  TFramePresenter::PrepareHints();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    ReportSetUpError(std::string("cannot open the display: ") + SDL_GetError());
+    return 1;
+  }
+  FVideoStarted = true;
+  FormCreate();
+  try {
+    FormShow();
+  } catch (const std::exception& e) {
+    ReportSetUpError(e.what());
+    Close();
+    FormDestroy();
+    return 1;
+  }
+  while (ProcessMessages()) AppIdle();
+  return FormDestroy() ? 0 : 1;
+}
+
+void TfmStndAlneScr::FormCreate() { FWindowedMode = IsWindowedMode(FStart); }
+
+void TfmStndAlneScr::FormShow() {
+  FRandom.Seed(TRandom::ClockSeed());
+  FSoundEffect = std::make_unique<TSoundEffect>();
+  FMediaPlayer = std::make_unique<TMusicPlayer>();
+  FProject = std::make_unique<TProject>(&TellOnce);
+
+  const std::string container = ContainerFile(FStart);
+  if (container.empty()) throw std::runtime_error("no saver file given (usage: StandAloneScr.exe FILE.scr)");
+  if (!std::ifstream(container, std::ios::binary))
+    throw std::runtime_error(container + ": cannot open the file");
+  int64_t offset = 0;
+  int32_t count = 0;
+  if (!FindContainer(container, offset, count)) throw std::runtime_error(container + ": no saver inside this file");
+  FExtractor = std::make_unique<TProjectExtractor>(*FProject, TProjectExtractor::TOptions{});
+  try {
+    FExtractor->ExtractAndLoad(container);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(container + ": " + e.what());
+  }
+  FExtractDir = FExtractor->ExtractDir();
+  FProjectFile = FExtractor->ProjectFile();
+  FMusic = FExtractor->Music();
+  FMusicFile = FExtractor->MusicFile();
+  FMusicVolume = FExtractor->MusicVolume();
+  FSoundVolume = FExtractor->SoundVolume();
+  if (!FProject->LoadError().empty())
+    std::fprintf(stderr, "%s: the project could not be read: %s\n", container.c_str(), FProject->LoadError().c_str());
+
+  FSoundEffect->SetVolume(FSoundVolume);
+
+  TSettings settings;
+  settings.ReadFromFile(TSettings::SettingsFileName(FStart.OwnFile), FMusic);
+  FSpeed = settings.Speed;
+  FStretch = settings.Stretch;
+  FProportional = settings.Proportional;
+  FSound = settings.Sound;
+  FMusic = settings.Music;
+  FShowClock = FWindowedMode ? false : settings.ShowClock;
+  FClockPos = settings.ClockPos;
+
+  FEngine = std::make_unique<TAnimEngine>(TSystemClock::Instance());
+  PlaceWindow();
+  int clientWidth = 0, clientHeight = 0;
+  SDL_GetWindowSize(FWindow, &clientWidth, &clientHeight);
+  if (FStretch) FProject->ScaleToSize(FProportional, clientWidth, clientHeight);
+  if (FMusic) PlayMusic(FMusicFile);
+  FProject->SetSpeed(FSpeed);
+  StartEngine(*FEngine, *FProject, FShowClock, FClockPos);
+  FLastMouseX = -1;
+  FLastMouseY = -1;
+  if (!FWindowedMode) {
+    SDL_ShowCursor(SDL_DISABLE);
+    FCursorHidden = true;
+  }
+  if (FSound) {
+    StartSounds();
+    // A sound start handles pending events: the saver may close right here.
+    if (!UpdateSounds() || FTag == -1) return;
+  }
+  SDL_SetWindowTitle(FWindow, FProject->Title.c_str());
+  SDL_ShowWindow(FWindow);
+  if (!FWindowedMode) SDL_RaiseWindow(FWindow);
+}
+
+// Windowed: the client area is the picture's size, centred (a picture larger
+// than the screen starts above and left of it). Full screen: a borderless
+// window over the whole screen, above the others, with or without a window
+// manager.
+void TfmStndAlneScr::PlaceWindow() {
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+    throw std::runtime_error(std::string("cannot read the screen size: ") + SDL_GetError());
+  FScreenWidth = mode.w;
+  FScreenHeight = mode.h;
+  const std::string title = FProject->Title;
+  if (FWindowedMode) {
+    const int width = std::max(1, FProject->Background.Width());
+    const int height = std::max(1, FProject->Background.Height());
+    FWindow = SDL_CreateWindow(title.c_str(), (FScreenWidth - width) / 2, (FScreenHeight - height) / 2, width,
+                               height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  } else {
+    FWindow = SDL_CreateWindow(title.c_str(), 0, 0, FScreenWidth, FScreenHeight,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                                   SDL_WINDOW_SKIP_TASKBAR);
+  }
+  if (!FWindow) throw std::runtime_error(std::string("cannot create the window: ") + SDL_GetError());
+  FPresenter = std::make_unique<TFramePresenter>(FWindow);
+  if (FWindowedMode) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(FWindow, &width, &height);
+    FWindowBitmap.SetSize(width, height);
+  }
+}
+
+// One turn of the loop with an empty queue: a frame, the sounds that are due,
+// the present, then a sleep of the rest of 32 ms. Returns false when the
+// window closed in the middle of the frame.
+bool TfmStndAlneScr::AppIdle() {
+  if (FTag == -1) return false;
+  try {
+    FEngine->RenderFrame();
+    if (!UpdateSounds()) return false;
+    PresentFrame();
+  } catch (...) {
+    // A failing frame is dropped; the next one comes after the next event.
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, FailedFrameWaitMs)) HandleEvent(event);
+    return FTag != -1;
+  }
+  const uint32_t now = SDL_GetTicks();
+  if (!FFirstFrame) {
+    const int64_t wait = int64_t(FramePeriodMs) - int64_t(uint32_t(now - FLastFrameTick));
+    if (wait > 0) SDL_Delay(static_cast<uint32_t>(wait));
+  }
+  FFirstFrame = false;
+  FLastFrameTick = SDL_GetTicks();
+  return true;
+}
+
+void TfmStndAlneScr::PresentFrame() {
+  const TBitmap32& frame = FEngine->OutputBitmap();
+  if (FWindowedMode) {
+    StretchIntoWindow(frame, FWindowBitmap);
+    FPresenter->Present(FWindowBitmap, 0, 0);
+    return;
+  }
+  const TFrameOffset at =
+      FullScreenOffset(FScreenWidth, FScreenHeight, frame.Width(), frame.Height(), FStretch, FProportional);
+  FPresenter->Present(frame, at.X, at.Y);
+}
+
+// Handles every pending event; false once the window has closed.
+bool TfmStndAlneScr::ProcessMessages() {
+  SDL_Event event;
+  while (FTag != -1 && SDL_PollEvent(&event)) HandleEvent(event);
+  if (GCloseRequested) Close();
+  return FTag != -1;
+}
+
+void TfmStndAlneScr::HandleEvent(const SDL_Event& event) {
+  if (FTag == -1) return;
+  if (event.type == TMusicPlayer::EndEvent()) {
+    MediaPlayerNotify(event);
+    return;
+  }
+  switch (event.type) {
+    case SDL_QUIT: Close(); break;
+    case SDL_KEYDOWN: FormKeyDown(); break;
+    case SDL_MOUSEBUTTONDOWN: FormMouseDown(); break;
+    case SDL_MOUSEMOTION: FormMouseMove(event.motion.x, event.motion.y); break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) Close();
+      else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FormResize();
+      break;
+    default: break;
+  }
+}
+
+void TfmStndAlneScr::FormKeyDown() {
+  if (!FWindowedMode) Close();
+}
+
+void TfmStndAlneScr::FormMouseDown() {
+  if (!FWindowedMode) Close();
+}
+
+// Each move is compared with the previous one: a jump of more than 2 pixels
+// along either axis closes the saver, a slow drift does not. The first five
+// moves (the pointer entering the new window among them) are ignored.
+void TfmStndAlneScr::FormMouseMove(int X, int Y) {
+  if (FWindowedMode) return;
+  if (FMoveSkip > 0) {
+    --FMoveSkip;
+    return;
+  }
+  if (FLastMouseX == -1) FLastMouseX = X;
+  if (FLastMouseY == -1) FLastMouseY = Y;
+  const bool jump = std::abs(X - FLastMouseX) > 2 || std::abs(Y - FLastMouseY) > 2;
+  FLastMouseX = X;
+  FLastMouseY = Y;
+  if (jump) Close();
+}
+
+void TfmStndAlneScr::FormResize() {
+  if (!FWindowedMode || FWindowBitmap.Empty()) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(FWindow, &width, &height);
+  if (width > 0 && height > 0) FWindowBitmap.SetSize(width, height);
+}
+
+// This platform has no screen-saver password to ask: the window always closes.
+void TfmStndAlneScr::Close() {
+  if (FTag == -1) return;
+  FormClose();
+}
+
+void TfmStndAlneScr::FormClose() {
+  try {
+    FMediaPlayer.reset();
+    if (FProject) {
+      const int sounds = FProject->SoundCount();
+      for (int i = 0; i < sounds; ++i) ::unlink(FProject->Sounds[size_t(i)].SoundFile.c_str());
+    }
+    if (!FProjectFile.empty()) ::unlink(FProjectFile.c_str());
+    FTag = -1;
+    FEngine.reset();
+    FProject.reset();
+    if (FCursorHidden) SDL_ShowCursor(SDL_ENABLE);
+    FCursorHidden = false;
+    if (FSoundEffect) FSoundEffect->StopAll();
+    FSoundEffect.reset();
+  } catch (...) {
+  }
+  FTag = -1;
+}
+
+// Removes the unpacked files and the private folder, and the window. False
+// when the folder could not be removed (told on stderr).
+bool TfmStndAlneScr::FormDestroy() {
+  FWindowBitmap.SetSize(0, 0);
+  bool removed = true;
+  if (FExtractor) {
+    try {
+      FExtractor->CleanUp();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      removed = false;
+    }
+    FExtractor.reset();
+  }
+  FPresenter.reset();
+  if (FWindow) SDL_DestroyWindow(FWindow);
+  FWindow = nullptr;
+  if (FVideoStarted) SDL_Quit();
+  FVideoStarted = false;
+  return removed;
+}
+
+void TfmStndAlneScr::ReportSetUpError(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", FileNameOf(FStart.ProgramPath).c_str(), message.c_str());
+  const char* driver = FVideoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+  const bool display = driver && std::string(driver) != "dummy" && std::string(driver) != "offscreen";
+  if (display) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmora Screensaver", message.c_str(), FWindow);
+}
+
+bool TfmStndAlneScr::PlayMusic(const std::string& FileName) {
+  try {
+    if (!FMediaPlayer->Open(FileName)) return false;
+    SetMusicVolume(FMusicVolume);
+    return FMediaPlayer->Play();
+  } catch (...) {
+    return false;
+  }
+}
+
+void TfmStndAlneScr::SetMusicVolume(int32_t Volume) { FMediaPlayer->SetVolume(Volume); }
+
+// The music ended: start the file again from its beginning. An end that is
+// stale (the music was stopped or restarted since) changes nothing.
+void TfmStndAlneScr::MediaPlayerNotify(const SDL_Event& event) {
+  try {
+    if (!FMediaPlayer || !FMediaPlayer->IsCurrentEnd(event) || !FMediaPlayer->AtEnd()) return;
+    FMediaPlayer->Close();
+    PlayMusic(FMusicFile);
+  } catch (...) {
+  }
+}
+
+void TfmStndAlneScr::StartSounds() {
+  FSlots = std::make_unique<TSoundSchedule>(&Ticks64, FRandom);
+  FSlots->StartSounds(FProject->Sounds, FProject->SoundCount(),
+                      [this](int slot, const std::string& file) { FSoundEffect->LoadSound(slot, file); });
+}
+
+bool TfmStndAlneScr::UpdateSounds() {
+  if (!FSlots) return true;
+  return FSlots->UpdateSounds([this](int slot, bool loop) {
+    FSoundEffect->Play(slot, loop);
+    return ProcessMessages();
+  });
+}
+
+}  // namespace velmora

@@ -1,0 +1,125 @@
+#pragma once
+// The saver window: unpacks the saver's resources, reads the user's settings,
+// starts the engine, the sounds and the music, and shows one frame per turn
+// of its event loop, at least 32 ms apart. Full screen, a key, a click or a
+// mouse jump of more than 2 pixels closes it; a windowed copy (".exe") is an
+// ordinary resizable window that ignores input and closes by its close button.
+// SIGTERM, SIGINT and SIGHUP close either the same orderly way.
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/TAnimEngine.h"
+#include "platform/TBitmap32.h"
+#include "platform/TRandom.h"
+#include "project/TProject.h"
+#include "saver/TFramePresenter.h"
+#include "saver/TMusicPlayer.h"
+#include "saver/TSoundEffect.h"
+#include "saver/TSoundSchedule.h"
+#include "startup/TProjectExtractor.h"
+
+namespace velmora {
+
+struct TSaverStart {
+  // The program's own path as started (argv[0]): its extension picks windowed mode.
+  std::string ProgramPath;
+  // The program's own file on disk (the container of a built saver; its
+  // folder and name give the settings file).
+  std::string OwnFile;
+  // The arguments after the program's path.
+  std::vector<std::string> Arguments;
+};
+
+// Starts the engine on a project with the clock settings; one place, so that
+// every front end starts it the same way.
+void StartEngine(TAnimEngine& Engine, TProject& Project, bool ShowClock, uint8_t ClockPos);
+
+class TfmStndAlneScr {
+public:
+  explicit TfmStndAlneScr(TSaverStart Start);
+  ~TfmStndAlneScr();
+  TfmStndAlneScr(const TfmStndAlneScr&) = delete;
+  TfmStndAlneScr& operator=(const TfmStndAlneScr&) = delete;
+
+  // Shows the saver until it closes. Returns the exit code: 0 after a normal
+  // close (key, mouse, close button, signal), 1 after a set-up error (told on
+  // stderr and, with a display, in a message box).
+  int Run();
+
+  // Set by the signal handlers; the loop closes the window when it sees it.
+  static void RequestClose();
+
+  // The mode rule: windowed when the first argument does not end in ".scr"
+  // and the program's own extension is ".exe".
+  static bool IsWindowedMode(const TSaverStart& Start);
+  // The file with the container: the first argument for the engine as
+  // shipped ("StandAloneScr.exe"), else the program's own file.
+  static std::string ContainerFile(const TSaverStart& Start);
+
+private:
+  void FormCreate();
+  void FormShow();
+  void PlaceWindow();
+  bool AppIdle();
+  void PresentFrame();
+  bool ProcessMessages();
+  void HandleEvent(const SDL_Event& event);
+  void FormKeyDown();
+  void FormMouseDown();
+  void FormMouseMove(int X, int Y);
+  void FormResize();
+  void FormClose();
+  bool FormDestroy();
+  void Close();
+  void ReportSetUpError(const std::string& message);
+
+  bool PlayMusic(const std::string& FileName);
+  void SetMusicVolume(int32_t Volume);
+  void MediaPlayerNotify(const SDL_Event& event);
+  void StartSounds();
+  bool UpdateSounds();
+
+  TSaverStart FStart;
+  bool FWindowedMode = false;
+  bool FStretch = true;
+  bool FProportional = false;
+  bool FSound = true;
+  std::unique_ptr<TAnimEngine> FEngine;
+  std::unique_ptr<TProject> FProject;
+  std::unique_ptr<TProjectExtractor> FExtractor;
+  std::string FProjectFile;
+  std::string FExtractDir;
+  TRandom FRandom;
+  std::unique_ptr<TSoundSchedule> FSlots;
+  std::unique_ptr<TSoundEffect> FSoundEffect;
+  std::unique_ptr<TMusicPlayer> FMediaPlayer;
+  TBitmap32 FWindowBitmap;
+  bool FMusic = false;
+  std::string FMusicFile;
+  int32_t FMusicVolume = 100;
+  int32_t FSoundVolume = 100;
+  bool FShowClock = false;
+  uint8_t FClockPos = 1;
+  int32_t FSpeed = 100;
+
+  SDL_Window* FWindow = nullptr;
+  std::unique_ptr<TFramePresenter> FPresenter;
+  int FScreenWidth = 0;
+  int FScreenHeight = 0;
+  bool FCursorHidden = false;
+  bool FVideoStarted = false;
+  // -1 once the window has closed: the rest of a frame is then dropped.
+  int FTag = 0;
+  int32_t FLastMouseX = -1;
+  int32_t FLastMouseY = -1;
+  int32_t FMoveSkip = 5;
+  uint32_t FLastFrameTick = 0;
+  bool FFirstFrame = true;
+};
+
+}  // namespace velmora

@@ -1,0 +1,217 @@
+// The saver window under a real X server (Xvfb), with and without a window
+// manager: its pixels against velmora-tool render, the input rules, the
+// windowed copy, and the clean-up of every way it ends.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "SaverFiles.h"
+#include "SaverSession.h"
+#include "TestSupport.h"
+
+using namespace saversession;
+using namespace saverfiles;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ScreenWidth = 320;
+constexpr int ScreenHeight = 240;
+const std::string Title = "Velmora Test Lake";
+
+class SaverWindowTest : public ::testing::Test {
+public:
+  void SetUp() override {
+    fs::create_directory(dir.Path() / "tmp");
+    fs::create_directory(dir.Path() / "run");
+    fs::permissions(dir.Path() / "run", fs::perms::owner_all, fs::perm_options::replace);
+  }
+
+  std::map<std::string, std::string> SaverEnv(const TXSession& x) const {
+    auto env = x.Env();
+    env["TMPDIR"] = dir / "tmp";
+    env["XDG_RUNTIME_DIR"] = dir / "run";
+    env["SDL_AUDIODRIVER"] = "dummy";
+    return env;
+  }
+
+  std::string MakeSaver(const std::string& name, int width, int height) {
+    TSaverSpec spec;
+    spec.Title = Title;
+    spec.Background = Picture(dir.Path().string(), width, height);
+    return WriteSaver(dir / name, spec);
+  }
+
+  void WriteSettings(const std::string& saverName, bool stretch, bool proportional) {
+    const std::string ini = dir / (saverName.substr(0, saverName.find_last_of('.')) + ".ini");
+    testsupport::WriteText(ini, std::string("[Config]\r\nStretch=") + (stretch ? "1" : "0") +
+                                    "\r\nProportional=" + (proportional ? "1" : "0") + "\r\n");
+  }
+
+  // The frame velmora-tool computes for the same saver and options.
+  TRgb Expected(const std::string& saver, const std::string& options) {
+    const std::string out = dir / "expected";
+    fs::remove_all(out);
+    testsupport::CommandResult r =
+        testsupport::Run(testsupport::ToolPath() + " render '" + saver + "' --frames 1 --out '" + out + "' " +
+                         options + " 2>&1");
+    EXPECT_EQ(r.ExitCode, 0) << r.Output;
+    return ReadRgb(out + "/frame-0001.png", dir.Path().string());
+  }
+
+  // Screenshots of the window (or the root) until one equals the expected
+  // picture or the time is up; the differing pixels of the last one.
+  long ScreenshotDifferences(const TXSession& x, const std::string& window, const TRgb& expected,
+                             const std::string& shotName) {
+    const std::string shot = dir / shotName;
+    long differences = -1;
+    const auto end = Clock::now() + 8s;
+    while (Clock::now() < end) {
+      x.Run("/usr/bin/import -window " + window + " '" + shot + "'");
+      differences = Differences(ReadRgb(shot, dir.Path().string()), expected);
+      if (differences == 0) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    // VELMORA_KEEP_SHOTS=folder keeps the last screenshot of each kind, to look at.
+    if (const char* keep = std::getenv("VELMORA_KEEP_SHOTS"))
+      fs::copy_file(shot, fs::path(keep) / shotName, fs::copy_options::overwrite_existing);
+    return differences;
+  }
+
+  bool PrivateFolderExists(const std::string& saverName) const { return fs::exists(dir.Path() / "tmp" / saverName); }
+
+  testsupport::TempDir dir;
+};
+
+struct TFullScreenCase {
+  const char* Name;
+  int Width, Height;
+  bool Stretch, Proportional;
+  const char* RenderOptions;
+};
+
+const TFullScreenCase FullScreenCases[] = {
+    {"smaller picture, not stretched: centred on black", 200, 150, false, false, "--size 320x240"},
+    {"stretched to the screen", 200, 150, true, false, "--size 320x240 --stretch"},
+    {"stretched keeping the aspect: centred", 200, 120, true, true, "--size 320x240 --stretch --proportional"},
+    {"picture larger than the screen: its middle", 480, 300, false, false, "--size 320x240"},
+};
+
+void FullScreenShowsTheRenderedFrame(SaverWindowTest& t, bool windowManager) {
+  TXSession x(ScreenWidth, ScreenHeight, windowManager, t.dir.Path().string());
+  for (const TFullScreenCase& c : FullScreenCases) {
+    SCOPED_TRACE(c.Name);
+    const std::string saver = t.MakeSaver("Lake.scr", c.Width, c.Height);
+    t.WriteSettings("Lake.scr", c.Stretch, c.Proportional);
+    const TRgb expected = t.Expected(saver, c.RenderOptions);
+    ASSERT_EQ(expected.Width, ScreenWidth);
+
+    TProcess p({saver, "/S"}, t.SaverEnv(x), t.dir / "saver.log");
+    const std::string window = x.WaitWindow(Title);
+    ASSERT_FALSE(window.empty()) << testsupport::Run("cat '" + (t.dir / "saver.log") + "'").Output;
+    EXPECT_EQ(t.ScreenshotDifferences(x, "root", expected, "fullscreen.png"), 0);
+    x.Run("xdotool key a");
+    EXPECT_EQ(p.WaitExit(5s), 0);
+    EXPECT_FALSE(t.PrivateFolderExists("Lake.scr"));
+  }
+}
+
+TEST_F(SaverWindowTest, FullScreenShowsTheRenderedFrameWithoutWindowManager) {
+  FullScreenShowsTheRenderedFrame(*this, false);
+}
+
+TEST_F(SaverWindowTest, FullScreenShowsTheRenderedFrameUnderOpenbox) { FullScreenShowsTheRenderedFrame(*this, true); }
+
+// Each action is given to a fresh saver; "ends" says whether it must close it.
+TEST_F(SaverWindowTest, InputRules) {
+  TXSession x(ScreenWidth, ScreenHeight, false, dir.Path().string());
+  const std::string saver = MakeSaver("Lake.scr", 160, 120);
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Commands;
+    bool Ends;
+  } cases[] = {
+      {"a key", {"xdotool key space"}, true},
+      {"a mouse click", {"xdotool click 1"}, true},
+      // Four far moves are among the five ignored ones (the pointer entering
+      // the window may be the fifth); then steps of 2 pixels drift slowly.
+      {"the first moves and 2-pixel steps",
+       {"xdotool mousemove 10 10", "xdotool mousemove 200 150", "xdotool mousemove 20 200",
+        "xdotool mousemove 300 30", "xdotool mousemove 100 100", "xdotool mousemove 102 100",
+        "xdotool mousemove 104 102", "xdotool mousemove 104 104", "xdotool mousemove 102 106"},
+       false},
+      {"a 3-pixel jump after them",
+       {"xdotool mousemove 10 10", "xdotool mousemove 200 150", "xdotool mousemove 20 200",
+        "xdotool mousemove 300 30", "xdotool mousemove 100 100", "xdotool mousemove 102 100",
+        "xdotool mousemove 102 103"},
+       true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TProcess p({saver, "/S"}, SaverEnv(x), dir / "saver.log");
+    ASSERT_FALSE(x.WaitWindow(Title).empty());
+    std::this_thread::sleep_for(200ms);
+    for (const std::string& command : c.Commands) {
+      x.Run(command);
+      std::this_thread::sleep_for(60ms);
+    }
+    if (c.Ends) {
+      EXPECT_EQ(p.WaitExit(5s), 0);
+    } else {
+      std::this_thread::sleep_for(500ms);
+      EXPECT_TRUE(p.Running());
+      p.Signal(SIGTERM);
+      EXPECT_EQ(p.WaitExit(5s), 0);
+    }
+    EXPECT_FALSE(PrivateFolderExists("Lake.scr"));
+  }
+}
+
+TEST_F(SaverWindowTest, FullScreenKeyEndsItUnderOpenboxAndTheCursorIsHidden) {
+  TXSession x(ScreenWidth, ScreenHeight, true, dir.Path().string());
+  const std::string saver = MakeSaver("Lake.scr", 160, 120);
+  TProcess p({saver, "/S"}, SaverEnv(x), dir / "saver.log");
+  const std::string window = x.WaitWindow(Title);
+  ASSERT_FALSE(window.empty());
+  // The window covers the screen at (0, 0), whatever the window manager does.
+  const std::string geometry = x.Run("xdotool getwindowgeometry " + window);
+  EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Geometry: 320x240"), std::string::npos) << geometry;
+  x.Run("xdotool key Escape");
+  EXPECT_EQ(p.WaitExit(5s), 0);
+  EXPECT_FALSE(PrivateFolderExists("Lake.scr"));
+}
+
+TEST_F(SaverWindowTest, WindowedCopyIgnoresInputAndStretchesToItsNewSize) {
+  TXSession x(ScreenWidth, ScreenHeight, true, dir.Path().string());
+  const std::string saver = MakeSaver("Lake.exe", 200, 150);
+  TProcess p({saver}, SaverEnv(x), dir / "saver.log");
+  const std::string window = x.WaitWindow(Title);
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(x.Run("xdotool getwindowname " + window), Title + "\n");
+  const std::string geometry = x.Run("xdotool getwindowgeometry " + window);
+  EXPECT_NE(geometry.find("Geometry: 200x150"), std::string::npos) << geometry;
+
+  // The first frame: the picture at its own size.
+  EXPECT_EQ(ScreenshotDifferences(x, window, Expected(saver, "--window 200x150 --stretch"), "windowed.png"), 0);
+
+  for (const char* command : {"xdotool key a", "xdotool click 1", "xdotool mousemove 5 5",
+                              "xdotool mousemove 150 100", "xdotool mousemove 10 200"}) {
+    x.Run(command);
+    std::this_thread::sleep_for(50ms);
+  }
+  std::this_thread::sleep_for(400ms);
+  ASSERT_TRUE(p.Running());
+
+  x.Run("xdotool windowsize " + window + " 300 170");
+  EXPECT_EQ(ScreenshotDifferences(x, window, Expected(saver, "--window 300x170 --stretch"), "resized.png"), 0);
+
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.WaitExit(5s), 0);
+  EXPECT_FALSE(PrivateFolderExists("Lake.exe"));
+}
+
+}  // namespace
