@@ -16,6 +16,8 @@ PACKAGES=(
   gettext libx11-dev dbus
   # the screen-saver host the hack-mode tests run
   xscreensaver
+  # MIDI music: the mixer's FluidSynth synthesizer and a small General MIDI soundfont
+  libfluidsynth3 timgm6mb-soundfont
 )
 
 missing=()

@@ -1,1 +1,248 @@
+// The player run without a display server (SDL's dummy video driver): its
+// sounds through SDL's disk audio driver, which writes the mixed samples to a
+// file in real time; the orderly end on signals; the instance guard; set-up
+// errors.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SaverFiles.h"
+#include "SaverSession.h"
+#include "TestSupport.h"
+
+using namespace saversession;
+using namespace saverfiles;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Rate = 44100;
+
+// The mixed output: 16-bit stereo at 44.1 kHz, sample 0 at the moment the
+// audio device opened.
+struct TRecording {
+  std::vector<int16_t> Left;
+
+  static TRecording Read(const std::string& path) {
+    TRecording r;
+    const std::vector<uint8_t> bytes = testsupport::ReadBytes(path);
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4)
+      r.Left.push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8));
+    return r;
+  }
+  double Seconds() const { return double(Left.size()) / Rate; }
+
+  // Amplitude of the frequency in the 50 ms from the given time (Goertzel).
+  double Level(double hertz, double at) const {
+    const size_t from = size_t(at * Rate), count = Rate / 20;
+    if (from + count > Left.size()) return 0;
+    const double w = 2 * M_PI * hertz / Rate, c = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (size_t i = from; i < from + count; ++i) {
+      const double s0 = Left[i] + c * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    return 2 * std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / double(count);
+  }
+  // The first time (in 10 ms steps) at which the frequency is heard; -1 never.
+  double FirstHeard(double hertz, double from = 0) const {
+    for (double t = from; t + 0.05 < Seconds(); t += 0.01)
+      if (Level(hertz, t) > 300) return t;
+    return -1;
+  }
+  int Peak(double from, double to) const {
+    int peak = 0;
+    for (size_t i = size_t(from * Rate); i < size_t(to * Rate) && i < Left.size(); ++i)
+      peak = std::max(peak, std::abs(int(Left[i])));
+    return peak;
+  }
+};
+
+class SaverRunTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::create_directory(dir.Path() / "tmp");
+    fs::create_directory(dir.Path() / "run");
+    fs::permissions(dir.Path() / "run", fs::perms::owner_all, fs::perm_options::replace);
+  }
+
+  std::map<std::string, std::string> Env(bool diskAudio = false) const {
+    std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"},
+                                              {"TMPDIR", dir / "tmp"},
+                                              {"XDG_RUNTIME_DIR", dir / "run"},
+                                              {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    env["SDL_AUDIODRIVER"] = diskAudio ? "disk" : "dummy";
+    if (diskAudio) env["SDL_DISKAUDIOFILE"] = dir / "out.raw";
+    return env;
+  }
+
+  TSaverSpec Still() {
+    TSaverSpec spec;
+    if (background.empty()) background = Picture(dir.Path().string(), 64, 48);
+    spec.Background = background;
+    return spec;
+  }
+
+  // Plays the saver for the given time, ends it with SIGTERM and returns the
+  // recorded sound.
+  TRecording Record(const TSaverSpec& spec, std::chrono::milliseconds length) {
+    const std::string saver = WriteSaver(dir / "Lake.scr", spec);
+    fs::remove(dir / "out.raw");
+    TProcess p({saver, "/S"}, Env(true), dir / "saver.log");
+    std::this_thread::sleep_for(length);
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.WaitExit(10s), 0) << Log();
+    EXPECT_FALSE(PrivateFolderExists());
+    return TRecording::Read(dir / "out.raw");
+  }
+
+  bool PrivateFolderExists() const { return fs::exists(dir.Path() / "tmp" / "Lake.scr"); }
+  std::string Log() const { return testsupport::Run("cat '" + (dir / "saver.log") + "'").Output; }
+
+  // Waits until the saver has unpacked its files (it is running then).
+  bool WaitRunning(const std::string& saverName = "Lake.scr") const {
+    const auto end = Clock::now() + 10s;
+    while (Clock::now() < end) {
+      if (fs::exists(dir.Path() / "tmp" / saverName / "ZQTemp.zqp")) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+  testsupport::TempDir dir;
+  std::vector<uint8_t> background;
+};
+
+TEST_F(SaverRunTest, SlotsStartOnTheirSchedules) {
+  TSaverSpec spec = Still();
+  spec.Sounds = {{Tone(dir.Path().string(), "loop.wav", 0.5, 440, 0.3)},
+                 {Tone(dir.Path().string(), "fixed.wav", 0.3, 1320, 0.3), ".wav", 2, 2, 0},
+                 {Tone(dir.Path().string(), "random.wav", 0.3, 2200, 0.3), ".wav", 1, 1, 3}};
+  const TRecording r = Record(spec, 3700ms);
+  const double loop = r.FirstHeard(440);
+  ASSERT_GE(loop, 0) << "the looping slot was never heard";
+  // The slots' pauses all count from the same start.
+  EXPECT_LT(loop, 1.0);
+  const double fixed = r.FirstHeard(1320);
+  EXPECT_NEAR(fixed - loop, 2.0, 0.2);
+  const double random = r.FirstHeard(2200);
+  ASSERT_GE(random, 0);
+  // RandomRange(1, 3): a pause of 1 or 2 seconds, never 3.
+  EXPECT_GT(random - loop, 0.85);
+  EXPECT_LT(random - loop, 2.25);
+  // The loop goes on for the whole run.
+  EXPECT_GT(r.Level(440, r.Seconds() - 0.3), 300);
+}
+
+TEST_F(SaverRunTest, VolumeIsALinearGainOfTheSamples) {
+  const std::string tone = Tone(dir.Path().string(), "tone.wav", 0.5, 440, 0.5);
+  int full = 0;
+  for (auto [volume, ratio] : {std::pair{100, 1.0}, std::pair{50, 0.1}, std::pair{0, 0.01}}) {
+    TSaverSpec spec = Still();
+    spec.Sounds = {{tone}};
+    spec.SoundVolume = volume;
+    const TRecording r = Record(spec, 1500ms);
+    const int peak = r.Peak(0, r.Seconds());
+    if (volume == 100) {
+      full = peak;
+      EXPECT_NEAR(peak, 16384, 200);
+    } else {
+      EXPECT_NEAR(double(peak) / full, ratio, 0.002) << "volume " << volume;
+    }
+  }
+}
+
+TEST_F(SaverRunTest, EightSlotsPlayTogetherAndAMissingFileSilencesOnlyItsSlot) {
+  TSaverSpec spec = Still();
+  // Multiples of 20 Hz: whole periods in each 50 ms window, so no tone leaks into another's level.
+  const int hertz[8] = {300, 460, 600, 760, 900, 1060, 1200, 1360};
+  for (int i = 0; i < 8; ++i)
+    spec.Sounds.push_back({Tone(dir.Path().string(), "t" + std::to_string(i) + ".wav", 0.5, hertz[i], 0.1)});
+  spec.Sounds[5].File.clear();  // listed in the project, not in the container
+  spec.Sounds[6].File = dir / "t6.ogg";
+  testsupport::WriteText(spec.Sounds[6].File, "not a sound at all");
+  spec.Sounds[6].Extension = ".ogg";
+  const TRecording r = Record(spec, 1500ms);
+  const double at = r.Seconds() - 0.4;
+  for (int i = 0; i < 8; ++i) {
+    if (i == 5 || i == 6)
+      EXPECT_LT(r.Level(hertz[i], at), 100) << "slot " << i;
+    else
+      EXPECT_GT(r.Level(hertz[i], at), 1500) << "slot " << i;
+  }
+}
+
+TEST_F(SaverRunTest, MusicStartsAgainWhenItEnds) {
+  TSaverSpec spec = Still();
+  spec.MusicFile = OggTone(dir.Path().string(), "music.ogg", 1.0, 880);
+  spec.Music = true;
+  const TRecording r = Record(spec, 3800ms);
+  const double first = r.FirstHeard(880);
+  ASSERT_GE(first, 0) << Log();
+  // Heard again in the third second: it was started again from its beginning.
+  EXPECT_GT(r.Level(880, first + 2.4), 1000);
+  // The settings switch it off.
+  testsupport::WriteText(dir / "Lake.ini", "[Config]\r\nMusic=0\r\n");
+  EXPECT_LT(Record(spec, 1500ms).FirstHeard(880), 0);
+}
+
+TEST_F(SaverRunTest, SignalsEndItTheOrderlyWay) {
+  const std::string saver = WriteSaver(dir / "Lake.scr", Still());
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    TProcess p({saver, "/S"}, Env(), dir / "saver.log");
+    ASSERT_TRUE(WaitRunning()) << Log();
+    p.Signal(signal);
+    EXPECT_EQ(p.WaitExit(5s), 0) << "signal " << signal << ": " << Log();
+    EXPECT_FALSE(PrivateFolderExists()) << "signal " << signal;
+  }
+}
+
+TEST_F(SaverRunTest, SecondStartEndsAtOnceAndAKilledSaverBlocksNothing) {
+  const std::string saver = WriteSaver(dir / "Lake.scr", Still());
+  const std::string other = WriteSaver(dir / "Other.scr", Still());
+  TProcess first({saver, "/S"}, Env(), dir / "first.log");
+  ASSERT_TRUE(WaitRunning());
+
+  // Another saver of this engine: ends at once, silently, and unpacks nothing.
+  TProcess second({other, "/S"}, Env(), dir / "second.log");
+  EXPECT_EQ(second.WaitExit(3s), 0);
+  EXPECT_FALSE(fs::exists(dir.Path() / "tmp" / "Other.scr"));
+  EXPECT_EQ(testsupport::ReadBytes(dir / "second.log").size(), 0u);
+
+  first.Signal(SIGKILL);
+  EXPECT_EQ(first.WaitExit(3s), -SIGKILL);
+  TProcess third({other, "/S"}, Env(), dir / "third.log");
+  ASSERT_TRUE(WaitRunning("Other.scr"));
+  EXPECT_TRUE(third.Running());
+  third.Signal(SIGTERM);
+  EXPECT_EQ(third.WaitExit(5s), 0);
+}
+
+TEST_F(SaverRunTest, SetUpErrorsAreToldAndLeaveNothingBehind) {
+  const std::string saver = WriteSaver(dir / "Lake.scr", Still());
+  // Someone else's file where the private folder goes.
+  testsupport::WriteText(dir / "tmp/Lake.scr", "in the way");
+  TProcess p({saver, "/S"}, Env(), dir / "saver.log");
+  EXPECT_EQ(p.WaitExit(5s), 1);
+  const std::string log = Log();
+  EXPECT_NE(log.find("Lake.scr"), std::string::npos) << log;
+  EXPECT_NE(log.find("not a directory"), std::string::npos) << log;
+  EXPECT_EQ(testsupport::ReadBytes(dir / "tmp/Lake.scr").size(), 10u);
+  fs::remove(dir / "tmp/Lake.scr");
+
+  // The engine given a file that is not there, or that holds no saver.
+  for (const std::string& file : {dir / "Missing.scr", dir / "saver.log"}) {
+    TProcess engine({VELMORA_PLAYER, file}, Env(), dir / "engine.log");
+    EXPECT_EQ(engine.WaitExit(5s), 1);
+    const std::string told = testsupport::Run("cat '" + (dir / "engine.log") + "'").Output;
+    EXPECT_NE(told.find(file), std::string::npos) << told;
+  }
+  EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp"));
+}
+
+}  // namespace
