@@ -16,6 +16,7 @@
 #include "platform/JpegDecoder.h"
 #include "project/AreaMask.h"
 #include "project/TProject.h"
+#include "startup/THeaderFile.h"
 
 using namespace velmora;
 
@@ -142,3 +143,18 @@ void BM_DecodeJpeg1280x800(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeJpeg1280x800)->Unit(benchmark::kMillisecond);
 }  // namespace
+
+// Reading every "Res" key of a header listing N resources: linear in N.
+void BM_HeaderEveryRes(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::string text = "[Header]\r\nResCount=" + std::to_string(count) + "\r\n";
+  for (int i = 0; i < count; ++i) text += "Res" + std::to_string(i) + "=obj" + std::to_string(i) + ".gif\r\n";
+  for (auto _ : state) {
+    const velmora::THeaderFile header = velmora::THeaderFile::FromText(text);
+    size_t total = 0;
+    for (int i = 0; i < header.ResCount(); ++i) total += header.Res(i).size();
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetComplexityN(count);
+}
+BENCHMARK(BM_HeaderEveryRes)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);

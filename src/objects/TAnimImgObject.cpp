@@ -3,6 +3,7 @@
 #include <array>
 
 #include "objects/ObjectFolders.h"
+#include "objects/TPictureBudget.h"
 
 namespace velmora {
 
@@ -45,6 +46,27 @@ constexpr std::array<uint32_t, 31> SystemColors = {
 };
 
 }  // namespace
+
+TAnimImgObject::~TAnimImgObject() { ReleasePicture(); }
+
+bool TAnimImgObject::ChargePicture(int64_t bytes, const std::string& path) {
+  if (!FPictureBudget || FPictureBudget->Replace(FPictureCharge, bytes)) return true;
+  constexpr int64_t MB = 1024 * 1024;
+  const int64_t room = FPictureBudget->RoomFor(FPictureCharge);
+  if (Notifier())
+    Notifier()(SectionName() + ": the picture \"" + path + "\" is not shown: it needs " +
+               std::to_string((bytes + MB - 1) / MB) + " MB, and only " + std::to_string(room / MB) +
+               " MB are left of the " + std::to_string(FPictureBudget->Limit() / MB) +
+               " MB that the pictures of all objects may take together");
+  return false;
+}
+
+int64_t TAnimImgObject::PictureRoom() const { return FPictureBudget ? FPictureBudget->RoomFor(FPictureCharge) : -1; }
+
+void TAnimImgObject::ReleasePicture() {
+  if (FPictureBudget) FPictureBudget->Replace(FPictureCharge, 0);
+  FPictureCharge = 0;
+}
 
 TColor32 TAnimImgObject::TransparentColorToColor32(int32_t color) {
   uint32_t winColor = static_cast<uint32_t>(color);

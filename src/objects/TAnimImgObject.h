@@ -8,8 +8,13 @@
 
 namespace velmora {
 
+class TPictureBudget;
+
 class TAnimImgObject : public TAnimObject {
 public:
+  // Gives back what the picture charged to the budget.
+  ~TAnimImgObject() override;
+
   // Loads the (UTF-8) text into Definition and reads this object's section:
   // the kind's keys, then the common keys.
   virtual void ReadDefinition(const std::string& text) = 0;
@@ -31,7 +36,23 @@ public:
   // TransparentColor (0x00BBGGRR, negative: a system colour) as an opaque pixel.
   static TColor32 TransparentColorToColor32(int32_t color);
 
+  // The budget the picture is charged to (the list's); without one, pictures
+  // are not bounded together. It must outlive the object.
+  void SetPictureBudget(TPictureBudget* budget) { FPictureBudget = budget; }
+  // The bytes this object's picture holds in the budget.
+  int64_t PictureCharge() const { return FPictureCharge; }
+
 protected:
+  // Charges the memory of a picture about to be held, in place of what the
+  // object holds now. When the budget has no room, tells the notifier which
+  // object's picture is refused and returns false; nothing changes then.
+  bool ChargePicture(int64_t bytes, const std::string& path);
+  // The most a new picture of this object may take (its own charge counted
+  // as free); -1 when there is no budget.
+  int64_t PictureRoom() const;
+  // Gives back the whole charge (the object holds no picture any more).
+  void ReleasePicture();
+
   // Resolves FileName once more; returns whether a file now exists there.
   bool ResolveFileNameSilently();
   // Writes "Filename": the bare name when the file lies in the images folder.
@@ -39,6 +60,10 @@ protected:
   // The blend of the combine: each colour byte (F x m + B x (255 - m)) div 255,
   // alpha byte m (the low 8 bits of M).
   static TColor32 BlendPixel(TColor32 F, TColor32 B, TColor32 M);
+
+private:
+  TPictureBudget* FPictureBudget = nullptr;
+  int64_t FPictureCharge = 0;
 };
 
 }  // namespace velmora

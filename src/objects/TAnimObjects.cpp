@@ -1,6 +1,7 @@
 #include "objects/TAnimObjects.h"
 
 #include "objects/ObjectFolders.h"
+#include "objects/TAnimImgObject.h"
 #include "objects/TGifObject.h"
 #include "objects/TImgObject.h"
 #include "platform/TIniDocument.h"
@@ -24,6 +25,7 @@ void TAnimObjects::Equip(TAnimObject& object) {
   object.SetSeedSource([this] { return FSeedSource ? FSeedSource() : TRandom::ClockSeed(); });
   object.SetImagesFolder(FImagesFolder);
   object.SetManualStepping(FManualStepping);
+  if (auto* picture = dynamic_cast<TAnimImgObject*>(&object)) picture->SetPictureBudget(&FPictureBudget);
 }
 
 void TAnimObjects::Add(std::unique_ptr<TAnimObject> object) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "objects/TAnimObject.h"
+#include "objects/TPictureBudget.h"
 
 namespace velmora {
 
@@ -42,6 +43,9 @@ public:
   void SetSeedSource(TSeedSource source);
   void SetImagesFolder(std::string folder);
 
+  // The memory all object pictures of this list may take together.
+  TPictureBudget& PictureBudget() { return FPictureBudget; }
+
   void SetManualStepping(bool on, uint32_t startTicks = 0);
   bool ManualStepping() const { return FManualStepping; }
   void AdvanceTo(uint32_t ticks);
@@ -57,6 +61,8 @@ private:
   void Equip(TAnimObject& object);
   const TClock& ObjectClock() const;
 
+  // The destructor clears the list first, so the budget outlives every object.
+  TPictureBudget FPictureBudget;
   TNotifier FNotifier;
   const TClock* FClock;
   TSeedSource FSeedSource;

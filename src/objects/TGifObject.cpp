@@ -103,6 +103,19 @@ static int TransparentIndexFor(const TGifImage& image, const TGifFrame& frame, u
   return image.GlobalColorIndex(WinColorToColor32(uint32_t(color)));
 }
 
+int64_t TGifObject::HeldBytes(const TGifImage& image) const {
+  const int64_t screen = int64_t(image.Width) * image.Height * int64_t(sizeof(TColor32));
+  int64_t bytes = 2 * screen;
+  bool restores = false;
+  for (const TGifFrame& frame : image.Frames) {
+    bytes += int64_t(frame.Indices.size()) + int64_t(frame.LocalColors.size() * sizeof(TColor32));
+    // RefreshFrame turns every controlled frame's disposal into "restore to background".
+    restores = restores || (frame.Disposal == 3 && !(RefreshFrame && frame.HasControl));
+  }
+  if (restores && image.Frames.size() > 1) bytes += screen;
+  return bytes;
+}
+
 void TGifObject::LoadPicture(const std::string& path) {
   // 1-3: any failure of the reader ends the load; the object keeps what it had.
   if (!PictureFileExists(path)) return;
@@ -114,6 +127,11 @@ void TGifObject::LoadPicture(const std::string& path) {
     return;
   }
   if (image->Frames.empty() || image->Width <= 0 || image->Height <= 0) return;
+  // What the object will hold counts against the list's budget, checked before
+  // anything of the screen's size is allocated: the decoded frames, the
+  // picture and its mirror, and the painter's copy of the area under a
+  // "restore to previous" frame.
+  if (!ChargePicture(HeldBytes(*image), path)) return;
   // 4: transparency (and disposal) of every frame's graphic control extension.
   TBitmap32 firstFrame;
   if (TransparentType == 1) firstFrame = image->RenderFirstFrame();

@@ -43,6 +43,9 @@ public:
   bool RefreshFrame = false;
 
 private:
+  // The bytes this object holds for a decoded image: frames, picture, mirror
+  // and the painter's saved area.
+  int64_t HeldBytes(const TGifImage& image) const;
   // Draw mode and combine of both bitmaps.
   void SetUpBitmaps();
 };

@@ -36,6 +36,20 @@ TGifPainter::TGifPainter(const TGifImage& image, TBitmap32& picture, std::mutex&
   // Room for the largest "restore to previous" area, taken once.
   bool restores = std::any_of(image.Frames.begin(), image.Frames.end(), [](const TGifFrame& f) { return f.Disposal == 3; });
   if (restores) FSaved.resize(size_t(std::max(picture.Width(), 0)) * size_t(std::max(picture.Height(), 0)));
+  // Pixels outside every frame keep the key colour for good, so a new loop
+  // only clears the frames' area: a small animation on a huge logical screen
+  // then costs the frames, not the screen, at every loop.
+  FLoopArea = {0, 0, 0, 0};
+  for (const TGifFrame& frame : image.Frames) {
+    const TClip c = ClipFrame(frame, picture);
+    if (c.Right <= c.Left || c.Bottom <= c.Top) continue;
+    if (FLoopArea.Right <= FLoopArea.Left) {
+      FLoopArea = {c.Left, c.Top, c.Right, c.Bottom};
+      continue;
+    }
+    FLoopArea = {std::min(FLoopArea.Left, c.Left), std::min(FLoopArea.Top, c.Top), std::max(FLoopArea.Right, c.Right),
+                 std::max(FLoopArea.Bottom, c.Bottom)};
+  }
 }
 
 TGifPainter::~TGifPainter() { Stop(); }
@@ -90,7 +104,7 @@ bool TGifPainter::NextFrame() {
       FFinished = true;
       return false;
     }
-    FPicture.Fill(FKeyColor);  // clear on loop
+    FPicture.FillRect(FLoopArea.Left, FLoopArea.Top, FLoopArea.Right, FLoopArea.Bottom, FKeyColor);  // clear on loop
     next = 0;
   } else {
     Dispose(FImage.Frames[FCurrent]);

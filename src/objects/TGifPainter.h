@@ -70,6 +70,7 @@ private:
   bool FFinished = false;
   uint32_t FDue = 0;               // manual stepping: when the current frame ends
   std::vector<TColor32> FSaved;    // the area under a "restore to previous" frame
+  TRect FLoopArea;                 // what a new loop clears: every frame's area together
 
   std::mutex FThreadMutex;
   std::condition_variable FWake;

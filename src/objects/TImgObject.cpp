@@ -70,9 +70,17 @@ void TImgObject::LoadPicture(const std::string& path) {
   } catch (const std::exception&) {
     Picture = TBitmap32();
   }
+  // The picture, its mirror and a PNG's alpha bytes count against the list's
+  // budget; a picture beyond it is dropped (the object then draws nothing).
+  const bool isPng = UpperAscii(FileExtension(path)) == ".PNG";
+  const int64_t pixels = int64_t(Picture.Width()) * Picture.Height();
+  if (!ChargePicture(pixels * int64_t(2 * sizeof(TColor32) + (isPng ? 1 : 0)), path)) {
+    Picture = TBitmap32();
+    ReleasePicture();
+  }
   // 3: a PNG's alpha channel, read again by the PNG reader.
-  if (UpperAscii(FileExtension(path)) == ".PNG") {
-    IsPNG = true;
+  if (isPng) IsPNG = true;
+  if (isPng && !Picture.Empty()) {
     try {
       TPngPicture png = ReadPngFile(path);
       if (png.Picture.Width() == Picture.Width() && png.Picture.Height() == Picture.Height()) {

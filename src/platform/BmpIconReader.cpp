@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -124,12 +125,20 @@ std::vector<TIconEntry> IconEntries(const uint8_t* data, size_t size) {
   return entries;
 }
 
+// The area of an entry for comparing sizes. A PNG entry's sides run up to
+// 2^32 - 1, so their product needs the full unsigned 64 bits; a negative side
+// (a bitmap entry's header) counts as 0.
+uint64_t IconArea(const TIconEntry& e) {
+  auto side = [](int64_t v) { return uint64_t(std::clamp<int64_t>(v, 0, UINT32_MAX)); };
+  return side(e.Width) * side(e.Height);
+}
+
 // The 32 x 32 image with the most bits per pixel, else the largest.
 const TIconEntry& ChooseIcon(const std::vector<TIconEntry>& entries) {
   auto better = [](const TIconEntry& a, const TIconEntry& b) {
     const bool a32 = a.Width == 32 && a.Height == 32, b32 = b.Width == 32 && b.Height == 32;
     if (a32 != b32) return a32;
-    if (a.Width * a.Height != b.Width * b.Height) return a.Width * a.Height > b.Width * b.Height;
+    if (IconArea(a) != IconArea(b)) return IconArea(a) > IconArea(b);
     return a.Bits > b.Bits;
   };
   const TIconEntry* best = &entries.front();

@@ -91,6 +91,14 @@ std::vector<std::string> TIniDocument::Sections() const {
   return names;
 }
 
+std::vector<std::pair<std::string, std::string>> TIniDocument::SectionValues(std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> values;
+  if (const TSection* s = FindSection(section))
+    for (const TLine& line : s->Lines)
+      if (line.HasValue) values.emplace_back(line.Name, line.Value);
+  return values;
+}
+
 std::string TIniDocument::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
   const TLine* line = FindLine(section, key);
   return line ? line->Value : std::string(def);

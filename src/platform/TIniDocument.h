@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -35,6 +36,9 @@ public:
   bool ValueExists(std::string_view section, std::string_view key) const;
   // Section names in document order.
   std::vector<std::string> Sections() const;
+  // The entries (name, value) of the first section of that name, in order,
+  // duplicates included; for reading many keys of one section in one pass.
+  std::vector<std::pair<std::string, std::string>> SectionValues(std::string_view section) const;
 
   std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
   int32_t ReadInteger(std::string_view section, std::string_view key, int32_t def) const;

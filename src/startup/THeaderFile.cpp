@@ -2,18 +2,30 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "platform/Cp1252.h"
+#include "platform/TIniDocument.h"
 
 namespace velmora {
 
 namespace {
 constexpr const char* Section = "Header";
+
+std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
 }
+
+}  // namespace
 
 THeaderFile THeaderFile::FromText(std::string_view text) {
   THeaderFile header;
-  header.FIni.SetText(Cp1252ToUtf8(text));
+  const TIniDocument ini(Cp1252ToUtf8(text));
+  // The first key of a name is the one read, as the document reads it.
+  for (auto& [name, value] : ini.SectionValues(Section)) header.FValues.try_emplace(LowerAscii(name), std::move(value));
   return header;
 }
 
@@ -24,17 +36,33 @@ THeaderFile THeaderFile::FromFile(const std::string& path) {
   return FromText(text);
 }
 
-int32_t THeaderFile::ResCount() const { return FIni.ReadInteger(Section, "ResCount", 0); }
+const std::string* THeaderFile::Find(std::string_view key) const {
+  const auto found = FValues.find(LowerAscii(key));
+  return found == FValues.end() ? nullptr : &found->second;
+}
 
-std::string THeaderFile::Res(int32_t i) const { return FIni.ReadString(Section, "Res" + std::to_string(i), ""); }
+int32_t THeaderFile::ReadInteger(std::string_view key, int32_t def) const {
+  const std::string* value = Find(key);
+  return value ? TIniDocument::ParseInteger(*value).value_or(def) : def;
+}
 
-bool THeaderFile::Music() const { return FIni.ReadBool(Section, "Music", false); }
+int32_t THeaderFile::ResCount() const { return ReadInteger("ResCount", 0); }
 
-std::string THeaderFile::MusicFile() const { return FIni.ReadString(Section, "MusicFile", ""); }
+std::string THeaderFile::Res(int32_t i) const {
+  const std::string* value = Find("Res" + std::to_string(i));
+  return value ? *value : std::string();
+}
 
-int32_t THeaderFile::MusicVolume() const { return FIni.ReadInteger(Section, "MusicVolume", 100); }
+bool THeaderFile::Music() const { return ReadInteger("Music", 0) != 0; }
 
-int32_t THeaderFile::SoundVolume() const { return FIni.ReadInteger(Section, "SoundVolume", 100); }
+std::string THeaderFile::MusicFile() const {
+  const std::string* value = Find("MusicFile");
+  return value ? *value : std::string();
+}
+
+int32_t THeaderFile::MusicVolume() const { return ReadInteger("MusicVolume", 100); }
+
+int32_t THeaderFile::SoundVolume() const { return ReadInteger("SoundVolume", 100); }
 
 bool IsBareFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "platform/TIniDocument.h"
+#include <unordered_map>
 
 namespace velmora {
 
@@ -32,7 +31,14 @@ public:
   int32_t SoundVolume() const;
 
 private:
-  TIniDocument FIni;
+  // The value of a key of the "Header" section (nullptr when missing).
+  const std::string* Find(std::string_view key) const;
+  int32_t ReadInteger(std::string_view key, int32_t def) const;
+
+  // The "Header" section indexed once by lower-cased key, so that reading
+  // every "Res" key of a long header stays linear. The rules are the ini
+  // document's: the first section of that name and the first key of a name.
+  std::unordered_map<std::string, std::string> FValues;
 };
 
 // A name that can only mean a file directly inside a folder: not empty, no

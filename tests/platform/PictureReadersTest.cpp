@@ -361,6 +361,23 @@ std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height) {
   return b;
 }
 
+// An icon of two PNG images: a real one and one whose header claims the
+// given size.
+std::vector<uint8_t> IconWithPngClaiming(uint32_t width, uint32_t height) {
+  const std::vector<uint8_t> real = ReadBytes(Picture("png-rgb.png"));
+  const std::vector<uint8_t> claiming = PngClaiming(width, height);
+  std::vector<uint8_t> b(6 + 2 * 16, 0);
+  PutLe16(b, 2, 1);
+  PutLe16(b, 4, 2);
+  PutLe32(b, 6 + 8, uint32_t(real.size()));
+  PutLe32(b, 6 + 12, 38);
+  PutLe32(b, 22 + 8, uint32_t(claiming.size()));
+  PutLe32(b, 22 + 12, 38 + uint32_t(real.size()));
+  b.insert(b.end(), real.begin(), real.end());
+  b.insert(b.end(), claiming.begin(), claiming.end());
+  return b;
+}
+
 }  // namespace
 
 TEST(BadPictureTest, OversizedHeadersAreRefusedBeforeDecoding) {
@@ -404,6 +421,8 @@ TEST(BadPictureTest, OversizedHeadersAreRefusedBeforeDecoding) {
       {"wide.bmp", bmpWide, "too large"},
       {"topdown.bmp", bmpTopDown, "too large"},
       {"huge.cur", icon, "too large"},
+      // The largest image by far; its area does not fit a signed 64-bit product.
+      {"png-sides-2^32.ico", IconWithPngClaiming(0xFFFFFFFFu, 0xFFFFFFFFu), "too large"},
       {"huge.jpg", jpeg, "20000"},
   };
   for (const auto& c : cases) {
