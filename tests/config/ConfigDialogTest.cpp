@@ -318,6 +318,22 @@ TEST_F(ConfigDialogTest, AContainerWithoutAProjectShowsAnEmptyDialog) {
   EXPECT_TRUE(fs::is_empty(temp));
 }
 
+TEST_F(ConfigDialogTest, AnUnsafePrivateFolderIsReportedAndNothingIsUnpacked) {
+  // Someone else's folder in the private folder's place: refused, not used.
+  fs::create_directory(temp + "/Harbour.scr");
+  fs::permissions(temp + "/Harbour.scr", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+  TfmCOnfig& d = Open();
+  ASSERT_NE(d.ErrorBox(), nullptr);
+  EXPECT_TRUE(d.ErrorBox()->get_visible());
+  const std::string message = d.ErrorBox()->property_text().get_value();
+  EXPECT_NE(message.find(temp + "/Harbour.scr"), std::string::npos) << message;
+  EXPECT_EQ(d.lblTitle.get_text(), "");
+  EXPECT_TRUE(fs::is_empty(temp + "/Harbour.scr"));
+  EXPECT_EQ(Position(), 10) << "the settings are still read";
+  d.Button1.clicked();
+  EXPECT_TRUE(Closed());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
