@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "config/TPreviewMode.h"
+#include "config/TfmCOnfig.h"
 #include "saver/TfmStndAlneScr.h"
 #include "startup/TCommandLine.h"
 #include "startup/TInstanceGuard.h"
+#include "startup/TSettings.h"
 
 using namespace velmora;
 
@@ -21,7 +24,9 @@ void Usage() {
       "       Lake.exe               play the saver in a window\n"
       "       StandAloneScr.exe FILE play the saver file FILE (windowed unless FILE ends in .scr)\n"
       "       Lake.scr [/C]          the configuration dialog\n"
-      "       Lake.scr /P WINDOW     a still preview into the window WINDOW\n",
+      "       Lake.scr /P WINDOW     a still preview into the X window WINDOW (decimal, or hex after 0x)\n"
+      "       Lake.scr /A            change the password (nothing to do on this system)\n"
+      "A mode is also accepted with \"-\" or as a lone letter, in either case (\"-s\", \"S\").\n",
       stdout);
 }
 
@@ -49,6 +54,26 @@ int RunSaver(const std::string& programPath, const std::vector<std::string>& arg
   return window.Run();
 }
 
+// The dialog reads the container and the settings of this very file.
+int RunConfig(const std::string& programPath) {
+  TfmCOnfig::TOptions options;
+  options.ContainerFile = OwnFile(programPath.c_str());
+  options.SettingsFile = TSettings::SettingsFileName(options.ContainerFile);
+  return TfmCOnfig::Run(std::move(options));
+}
+
+int RunPreview(const std::string& programPath, const TCommandLine& commandLine) {
+  const std::optional<int32_t> window = commandLine.WindowHandle();
+  if (!window) {
+    std::fprintf(stderr, "%s: the preview needs a window id (decimal, or hexadecimal after 0x) after %s\n",
+                 std::filesystem::path(programPath).filename().c_str(), commandLine.ModeArgument().c_str());
+    return 2;
+  }
+  TPreviewMode::TOptions options;
+  options.ContainerFile = OwnFile(programPath.c_str());
+  return TPreviewMode::Run(static_cast<uint32_t>(*window), options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,9 +95,8 @@ int main(int argc, char** argv) {
 
   switch (commandLine.Mode()) {
     case TRunMode::rmSaver: return RunSaver(programPath, arguments);
-    // The configuration dialog and the preview plug in here.
-    case TRunMode::rmPreview: return 0;
-    case TRunMode::rmConfig: return 0;
+    case TRunMode::rmPreview: return RunPreview(programPath, commandLine);
+    case TRunMode::rmConfig: return RunConfig(programPath);
     case TRunMode::rmPassword:
     case TRunMode::rmNothing: return 0;
   }

@@ -25,7 +25,7 @@ namespace {
 constexpr char SaverTitle[] = "Mode Lake";
 constexpr char DialogTitle[] = "Configuration";
 
-enum class TOpens { None, Saver, Dialog, Preview };
+enum class TOpens { opNone, opSaver, opDialog, opPreview };
 
 struct TModeCase {
   const char* Copy;  // "Lake.scr" or "Lake.exe"
@@ -122,31 +122,31 @@ protected:
 
 TEST_F(ModeTableTest, EachArgumentOpensItsWindowOrNone) {
   const std::vector<TModeCase> cases = {
-      {"Lake.scr", {"/s"}, TOpens::Saver, 0},
-      {"Lake.scr", {"S"}, TOpens::Saver, 0, SIGINT},
-      {"Lake.scr", {"s"}, TOpens::Saver, 0},
-      {"Lake.scr", {"-S"}, TOpens::Saver, 0, SIGHUP},
-      {"Lake.scr", {}, TOpens::Dialog, 0},
-      {"Lake.scr", {"/c:1234"}, TOpens::Dialog, 0, SIGINT},
-      {"Lake.scr", {"-C"}, TOpens::Dialog, 0, SIGHUP},
-      {"Lake.scr", {"c"}, TOpens::Dialog, 0},
-      {"Lake.scr", {"sx"}, TOpens::None, 0},
-      {"Lake.scr", {"/x"}, TOpens::None, 0},
-      {"Lake.scr", {"/a", "123"}, TOpens::None, 0},
-      {"Lake.scr", {"A"}, TOpens::None, 0},
-      {"Lake.scr", {"/p", HostId()}, TOpens::Preview, 0},
-      {"Lake.scr", {"p", HostHex()}, TOpens::Preview, 0},
-      {"Lake.scr", {"/p"}, TOpens::None, 2, SIGTERM, "needs a window"},
-      {"Lake.scr", {"/p", "abc"}, TOpens::None, 2, SIGTERM, "needs a window"},
-      {"Lake.scr", {"/p", "4194303999"}, TOpens::None, 2, SIGTERM, "needs a window"},
-      {"Lake.scr", {"/p", "12345"}, TOpens::None, 1, SIGTERM, "does not exist"},
-      {"Lake.scr", {"--help"}, TOpens::None, 0, SIGTERM, "/P WINDOW"},
-      {"Lake.exe", {}, TOpens::Saver, 0},
-      {"Lake.exe", {"/s"}, TOpens::Saver, 0},
-      {"Lake.exe", {"/c"}, TOpens::Saver, 0},
-      {"Lake.exe", {"/x"}, TOpens::Saver, 0},
-      {"Lake.exe", {"-p", HostId()}, TOpens::Preview, 0},
-      {"Lake.exe", {"/a"}, TOpens::None, 0},
+      {"Lake.scr", {"/s"}, TOpens::opSaver, 0},
+      {"Lake.scr", {"S"}, TOpens::opSaver, 0, SIGINT},
+      {"Lake.scr", {"s"}, TOpens::opSaver, 0},
+      {"Lake.scr", {"-S"}, TOpens::opSaver, 0, SIGHUP},
+      {"Lake.scr", {}, TOpens::opDialog, 0},
+      {"Lake.scr", {"/c:1234"}, TOpens::opDialog, 0, SIGINT},
+      {"Lake.scr", {"-C"}, TOpens::opDialog, 0, SIGHUP},
+      {"Lake.scr", {"c"}, TOpens::opDialog, 0},
+      {"Lake.scr", {"sx"}, TOpens::opNone, 0},
+      {"Lake.scr", {"/x"}, TOpens::opNone, 0},
+      {"Lake.scr", {"/a", "123"}, TOpens::opNone, 0},
+      {"Lake.scr", {"A"}, TOpens::opNone, 0},
+      {"Lake.scr", {"/p", HostId()}, TOpens::opPreview, 0},
+      {"Lake.scr", {"p", HostHex()}, TOpens::opPreview, 0},
+      {"Lake.scr", {"/p"}, TOpens::opNone, 2, SIGTERM, "needs a window"},
+      {"Lake.scr", {"/p", "abc"}, TOpens::opNone, 2, SIGTERM, "needs a window"},
+      {"Lake.scr", {"/p", "4194303999"}, TOpens::opNone, 2, SIGTERM, "needs a window"},
+      {"Lake.scr", {"/p", "12345"}, TOpens::opNone, 1, SIGTERM, "does not exist"},
+      {"Lake.scr", {"--help"}, TOpens::opNone, 0, SIGTERM, "/P WINDOW"},
+      {"Lake.exe", {}, TOpens::opSaver, 0},
+      {"Lake.exe", {"/s"}, TOpens::opSaver, 0},
+      {"Lake.exe", {"/c"}, TOpens::opSaver, 0},
+      {"Lake.exe", {"/x"}, TOpens::opSaver, 0},
+      {"Lake.exe", {"-p", HostId()}, TOpens::opPreview, 0},
+      {"Lake.exe", {"/a"}, TOpens::opNone, 0},
   };
   for (const TModeCase& c : cases) {
     std::string line = c.Copy;
@@ -155,30 +155,33 @@ TEST_F(ModeTableTest, EachArgumentOpensItsWindowOrNone) {
     PaintHostWhite();
     auto player = Start(c.Copy, c.Arguments, "player.log");
     switch (c.Opens) {
-      case TOpens::Saver:
-      case TOpens::Dialog: {
-        const char* title = c.Opens == TOpens::Saver ? SaverTitle : DialogTitle;
+      case TOpens::opSaver:
+      case TOpens::opDialog: {
+        const char* title = c.Opens == TOpens::opSaver ? SaverTitle : DialogTitle;
         EXPECT_NE(WaitWindow(title, 10s), "") << "no window " << title;
-        EXPECT_EQ(WaitWindow(c.Opens == TOpens::Saver ? DialogTitle : SaverTitle, 0ms), "");
+        EXPECT_EQ(WaitWindow(c.Opens == TOpens::opSaver ? DialogTitle : SaverTitle, 0ms), "");
         player->Signal(c.CloseSignal);
         break;
       }
-      case TOpens::None:
-      case TOpens::Preview:
+      case TOpens::opNone:
+      case TOpens::opPreview:
         break;
     }
     const std::optional<int> code = player->WaitExit(10s);
     EXPECT_EQ(code, c.ExitCode);
-    if (c.Opens == TOpens::Preview)
+    if (c.Opens == TOpens::opPreview) {
       EXPECT_EQ(HostPixel() & 0xF0F0F0, 0xE01010u & 0xF0F0F0) << std::hex << HostPixel();
-    else
+    } else {
       EXPECT_EQ(HostPixel(), 0xFFFFFFu) << "nothing drawn into the host";
+    }
     const std::string output = [&] {
       std::vector<uint8_t> bytes = ReadBytes(dir / "player.log");
       return std::string(bytes.begin(), bytes.end());
     }();
     EXPECT_NE(output.find(c.Output), std::string::npos) << output;
-    if (c.ExitCode != 0) EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    if (c.ExitCode != 0) {
+      EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    }
     EXPECT_FALSE(fs::exists(dir / "Lake.ini")) << "closing by a signal writes nothing";
     // Only the guard's lock file stays in the runtime folder.
     for (const auto& entry : fs::directory_iterator(runtime))
