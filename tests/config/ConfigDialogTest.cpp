@@ -348,5 +348,7 @@ int main(int argc, char** argv) {
   setenv("GSETTINGS_BACKEND", "memory", 1);
   gtk_init_check(nullptr, nullptr);
   Gtk::Main::init_gtkmm_internals();
+  // Read once by GTK; the players the tests start choose for themselves.
+  unsetenv("NO_AT_BRIDGE");
   return RUN_ALL_TESTS();
 }

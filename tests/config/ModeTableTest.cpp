@@ -189,6 +189,23 @@ TEST_F(ModeTableTest, EachArgumentOpensItsWindowOrNone) {
   }
 }
 
+TEST_F(ModeTableTest, TheDialogOfACopyWritesTheSettingsBesideIt) {
+  // Driven through the accessibility bus, so without NO_AT_BRIDGE.
+  std::map<std::string, std::string> env = Environment();
+  env.erase("NO_AT_BRIDGE");
+  auto player = std::make_unique<saversession::TProcess>(std::vector<std::string>{dir / "Lake.scr"}, env,
+                                                         dir / "player.log");
+  CommandResult pressed = testsupport::Run(std::string("/usr/bin/python3 ") + VELMORA_CONFIG_TESTS +
+                                           "/atspi-press.py 'check box' Sound 'push button' OK 2>&1");
+  EXPECT_EQ(pressed.ExitCode, 0) << pressed.Output;
+  EXPECT_EQ(player->WaitExit(10s), 0);
+  std::vector<uint8_t> ini = ReadBytes(dir / "Lake.ini");
+  EXPECT_EQ(std::string(ini.begin(), ini.end()),
+            "[Config]\nSpeed=100\nStretch=1\nProportional=0\nSound=0\nMusic=1\nClockPos=1\nShowClock=0\n");
+  for (const auto& entry : fs::directory_iterator(runtime))
+    EXPECT_EQ(entry.path().filename(), "ZQStndAlneScreenSaverSemaphore") << entry.path();
+}
+
 TEST_F(ModeTableTest, ARunningPlayerKeepsEveryModeButPasswordChangeFromStarting) {
   auto running = Start("Lake.scr", {}, "first.log");
   ASSERT_NE(WaitWindow(DialogTitle, 10s), "");
