@@ -34,8 +34,10 @@ void TFramePresenter::EnsureTexture(int width, int height) {
   if (FTexture && width == FTextureWidth && height == FTextureHeight) return;
   if (FTexture) SDL_DestroyTexture(FTexture);
   FTexture = nullptr;
-  // TBitmap32 pixels are 0xAARRGGBB words; the alpha byte is not shown.
-  FTexture = SDL_CreateTexture(FRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  // TBitmap32 pixels are 0xAARRGGBB words; the alpha byte is not shown, so
+  // the texture takes them as 0x00RRGGBB: the format of an X window of depth
+  // 24, which SDL copies onto the window without converting.
+  FTexture = SDL_CreateTexture(FRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
   if (!FTexture) throw std::runtime_error(std::string("cannot create a texture: ") + SDL_GetError());
   SDL_SetTextureBlendMode(FTexture, SDL_BLENDMODE_NONE);
   FTextureWidth = width;

@@ -1,6 +1,8 @@
 #include "saver/TfmStndAlneScr.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
@@ -43,6 +45,22 @@ void TellOnce(const std::string& message) {
 }
 
 int64_t Ticks64() { return static_cast<int64_t>(SDL_GetTicks64()); }
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double RealTimeSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
 
 }  // namespace
 
@@ -97,13 +115,20 @@ int TfmStndAlneScr::Run() {
   return FormDestroy() ? 0 : 1;
 }
 
-void TfmStndAlneScr::FormCreate() { FWindowedMode = IsWindowedMode(FStart); }
+void TfmStndAlneScr::FormCreate() {
+  FWindowedMode = IsWindowedMode(FStart);
+  const char* timing = std::getenv("VELMORA_TIMING");
+  FTiming.On = timing && *timing && std::string(timing) != "0";
+  FTiming.StartMs = NowMs();
+  Mark("video open");
+}
 
 void TfmStndAlneScr::FormShow() {
   FRandom.Seed(TRandom::ClockSeed());
   FSoundEffect = std::make_unique<TSoundEffect>();
   FMediaPlayer = std::make_unique<TMusicPlayer>();
   FProject = std::make_unique<TProject>(&TellOnce);
+  Mark("audio open");
 
   const std::string container = ContainerFile(FStart);
   if (container.empty()) throw std::runtime_error("no saver file given (usage: StandAloneScr.exe FILE.scr)");
@@ -127,6 +152,7 @@ void TfmStndAlneScr::FormShow() {
   if (!FProject->LoadError().empty())
     std::fprintf(stderr, "%s: the project could not be read: %s\n", container.c_str(), FProject->LoadError().c_str());
 
+  Mark("unpacked, loaded");
   FSoundEffect->SetVolume(FSoundVolume);
 
   TSettings settings;
@@ -143,10 +169,13 @@ void TfmStndAlneScr::FormShow() {
   PlaceWindow();
   int clientWidth = 0, clientHeight = 0;
   SDL_GetWindowSize(FWindow, &clientWidth, &clientHeight);
+  Mark("window made");
   if (FStretch) FProject->ScaleToSize(FProportional, clientWidth, clientHeight);
+  Mark("scaled");
   if (FMusic) PlayMusic(FMusicFile);
   FProject->SetSpeed(FSpeed);
   StartEngine(*FEngine, *FProject, FShowClock, FClockPos);
+  Mark("engine prepared");
   FLastMouseX = -1;
   FLastMouseY = -1;
   if (!FWindowedMode) {
@@ -199,9 +228,25 @@ void TfmStndAlneScr::PlaceWindow() {
 bool TfmStndAlneScr::AppIdle() {
   if (FTag == -1) return false;
   try {
+    const double start = FTiming.On ? NowMs() : 0;
     FEngine->RenderFrame();
+    const double rendered = FTiming.On ? NowMs() : 0;
     if (!UpdateSounds()) return false;
+    const double sounded = FTiming.On ? NowMs() : 0;
+    const double presentCpu = FTiming.On ? ThreadCpuMs() : 0;
     PresentFrame();
+    if (FTiming.On) {
+      if (FTiming.Frames == 0) {
+        Mark("first frame");
+        std::fprintf(stderr, "timing: first frame shown at %.6f\n", RealTimeSeconds());
+      }
+      ++FTiming.Frames;
+      FTiming.RenderMs += rendered - start;
+      FTiming.RenderCpuMs += FEngine->LastFrameTimes().FrameCpuMs;
+      FTiming.WavesMs += FEngine->LastFrameTimes().WavesMs;
+      FTiming.PresentMs += NowMs() - sounded;
+      FTiming.PresentCpuMs += ThreadCpuMs() - presentCpu;
+    }
   } catch (...) {
     // A failing frame is dropped; the next one comes after the next event.
     SDL_Event event;
@@ -212,6 +257,7 @@ bool TfmStndAlneScr::AppIdle() {
   if (!FFirstFrame) {
     const int64_t wait = int64_t(FramePeriodMs) - int64_t(uint32_t(now - FLastFrameTick));
     if (wait > 0) SDL_Delay(static_cast<uint32_t>(wait));
+    if (wait > 0 && FTiming.On) FTiming.SleepMs += double(wait);
   }
   FFirstFrame = false;
   FLastFrameTick = SDL_GetTicks();
@@ -317,7 +363,25 @@ void TfmStndAlneScr::FormClose() {
 
 // Removes the unpacked files and the private folder, and the window. False
 // when the folder could not be removed (told on stderr).
+void TfmStndAlneScr::Mark(const char* step) const {
+  if (FTiming.On)
+    std::fprintf(stderr, "timing: %-16s at %7.1f ms, thread CPU %7.1f ms\n", step, NowMs() - FTiming.StartMs,
+                 ThreadCpuMs());
+}
+
+void TfmStndAlneScr::ReportTiming() const {
+  if (!FTiming.On || FTiming.Frames == 0) return;
+  const double n = double(FTiming.Frames);
+  std::fprintf(stderr,
+               "timing: %ld frames; per frame: render %.2f ms (waves %.2f ms, render thread CPU %.2f ms), "
+               "present %.2f ms (CPU %.2f ms), sleep %.2f ms; renderer %s\n",
+               FTiming.Frames, FTiming.RenderMs / n, FTiming.WavesMs / n, FTiming.RenderCpuMs / n,
+               FTiming.PresentMs / n, FTiming.PresentCpuMs / n, FTiming.SleepMs / n, FPresenter ? FPresenter->RendererName() : "none");
+}
+
 bool TfmStndAlneScr::FormDestroy() {
+  ReportTiming();
+  FTiming.Frames = 0;
   FWindowBitmap.SetSize(0, 0);
   bool removed = true;
   if (FExtractor) {

@@ -120,6 +120,18 @@ private:
   int32_t FMoveSkip = 5;
   uint32_t FLastFrameTick = 0;
   bool FFirstFrame = true;
+
+  // VELMORA_TIMING=1: the time of the first frame and where the frames' time
+  // went, told on stderr (for measuring only).
+  struct TTiming {
+    bool On = false;
+    long Frames = 0;
+    double StartMs = 0;
+    double RenderMs = 0, RenderCpuMs = 0, WavesMs = 0, PresentMs = 0, PresentCpuMs = 0, SleepMs = 0;
+  };
+  void ReportTiming() const;
+  void Mark(const char* step) const;
+  TTiming FTiming;
 };
 
 }  // namespace velmora

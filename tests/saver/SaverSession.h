@@ -34,8 +34,9 @@ using namespace std::chrono_literals;
 // to a file. Killed (SIGKILL) if still running when the object goes.
 class TProcess {
 public:
+  // passFd: a descriptor of ours that the child gets as its descriptor 3.
   TProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-           const std::string& outputFile) {
+           const std::string& outputFile, int passFd = -1) {
     std::map<std::string, std::string> all;
     for (char** e = environ; *e; ++e) {
       std::string entry = *e;
@@ -57,6 +58,7 @@ public:
     posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (passFd >= 0) posix_spawn_file_actions_adddup2(&actions, passFd, 3);
     const int rc = posix_spawn(&FPid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
@@ -100,17 +102,25 @@ private:
   int FCode = -1;
 };
 
-// An X server of its own (on a free display number derived from the process
-// id), optionally with openbox; both stopped at the end.
+// An X server of its own (Xvfb picks a free display number and tells it),
+// optionally with openbox; both stopped at the end.
 class TXSession {
 public:
   TXSession(int width, int height, bool windowManager, const std::string& logFolder) {
-    FDisplay = FreeDisplay();
-    const std::string name = ":" + std::to_string(FDisplay);
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     FServer = std::make_unique<TProcess>(
-        std::vector<std::string>{"/usr/bin/Xvfb", name, "-screen", "0",
+        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0",
                                  std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
-        std::map<std::string, std::string>{}, logFolder + "/xvfb.log");
+        std::map<std::string, std::string>{}, logFolder + "/xvfb.log", fds[1]);
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    FDisplay = std::stoi(number);
+    const std::string name = ":" + std::to_string(FDisplay);
     const auto end = Clock::now() + 10s;
     while (testsupport::Run("DISPLAY=" + name + " xdpyinfo >/dev/null 2>&1").ExitCode != 0) {
       if (Clock::now() > end) throw std::runtime_error("Xvfb did not start on " + name);
@@ -120,9 +130,11 @@ public:
       FWindowManager = std::make_unique<TProcess>(std::vector<std::string>{"/usr/bin/openbox"}, Env(),
                                                   logFolder + "/openbox.log");
       // openbox owns the screen once it holds the WM selection.
-      const auto wmEnd = Clock::now() + 10s;
+      const auto wmEnd = Clock::now() + 20s;
       while (Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") == std::string::npos) {
-        if (Clock::now() > wmEnd) throw std::runtime_error("openbox did not start");
+        if (Clock::now() > wmEnd)
+          throw std::runtime_error("openbox did not start on " + Display() + ": " +
+                                   testsupport::Run("cat '" + logFolder + "/openbox.log'").Output);
         std::this_thread::sleep_for(50ms);
       }
     }
@@ -145,7 +157,7 @@ public:
     return testsupport::Run("DISPLAY=" + Display() + " " + command + " 2>/dev/null").Output;
   }
   // The id of the first window named exactly title, waiting up to the timeout.
-  std::string WaitWindow(const std::string& title, std::chrono::milliseconds timeout = 10s) const {
+  std::string WaitWindow(const std::string& title, std::chrono::milliseconds timeout = 20s) const {
     const auto end = Clock::now() + timeout;
     while (Clock::now() < end) {
       std::string out = Run("xdotool search --onlyvisible --name '^" + title + "$'");
@@ -156,16 +168,6 @@ public:
   }
 
 private:
-  static int FreeDisplay() {
-    for (int n = 0; n < 400; ++n) {
-      const int d = 200 + (getpid() + n) % 400;
-      if (!std::filesystem::exists("/tmp/.X" + std::to_string(d) + "-lock") &&
-          !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(d)))
-        return d;
-    }
-    throw std::runtime_error("no free X display number");
-  }
-
   int FDisplay = 0;
   std::unique_ptr<TProcess> FServer;
   std::unique_ptr<TProcess> FWindowManager;

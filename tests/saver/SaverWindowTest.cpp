@@ -81,6 +81,16 @@ public:
     return differences;
   }
 
+  // Where a saver that shows no window is (when gdb is there), to tell why.
+  static std::string Stacks(TProcess& p) {
+    if (!p.Running()) return {};
+    return testsupport::Run("gdb -batch -p " + std::to_string(p.Pid()) +
+                            " -ex 'thread apply all bt' 2>/dev/null | grep -E '^#|^Thread' | head -80")
+        .Output;
+  }
+
+  std::string Log() const { return testsupport::Run("cat '" + (dir / "saver.log") + "'").Output; }
+
   bool PrivateFolderExists(const std::string& saverName) const { return fs::exists(dir.Path() / "tmp" / saverName); }
 
   testsupport::TempDir dir;
@@ -111,7 +121,7 @@ void FullScreenShowsTheRenderedFrame(SaverWindowTest& t, bool windowManager) {
 
     TProcess p({saver, "/S"}, t.SaverEnv(x), t.dir / "saver.log");
     const std::string window = x.WaitWindow(Title);
-    ASSERT_FALSE(window.empty()) << testsupport::Run("cat '" + (t.dir / "saver.log") + "'").Output;
+    ASSERT_FALSE(window.empty()) << (p.Running() ? "no window; " : "ended; ") << t.Log() << t.Stacks(p);
     EXPECT_EQ(t.ScreenshotDifferences(x, "root", expected, "fullscreen.png"), 0);
     x.Run("xdotool key a");
     EXPECT_EQ(p.WaitExit(5s), 0);
@@ -152,7 +162,7 @@ TEST_F(SaverWindowTest, InputRules) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TProcess p({saver, "/S"}, SaverEnv(x), dir / "saver.log");
-    ASSERT_FALSE(x.WaitWindow(Title).empty());
+    if (x.WaitWindow(Title).empty()) FAIL() << (p.Running() ? "no window; " : "ended; ") << Log() << Stacks(p);
     std::this_thread::sleep_for(200ms);
     for (const std::string& command : c.Commands) {
       x.Run(command);
