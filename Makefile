@@ -4,7 +4,10 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build test test-asan test-tsan bench demo install clean
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+
+.PHONY: all deps configure build test test-asan test-tsan fuzz bench demo install clean
 
 all: build
 
@@ -34,6 +37,15 @@ test-tsan: deps
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R Thread --no-tests=ignore
 
+# Every fuzz target built with clang (libFuzzer + ASan + UBSan) and run for
+# FUZZ_SECONDS each; FUZZ_TARGETS picks some. A crash, leak, timeout or
+# out-of-memory fails and prints the reproducer's path.
+fuzz: deps
+	cmake -S . -B build-fuzz -DVELMORA_SANITIZE=fuzzer -DVELMORA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+	cmake --build build-fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run-fuzzers.sh build-fuzz $(FUZZ_TARGETS)
+
 bench: build
 	$(BUILD)/velmora-benchmarks
 
@@ -46,4 +58,4 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz

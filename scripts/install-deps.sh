@@ -18,6 +18,8 @@ PACKAGES=(
   xscreensaver
   # MIDI music: the mixer's FluidSynth synthesizer and a small General MIDI soundfont
   libfluidsynth3 timgm6mb-soundfont
+  # fuzzing (make fuzz): clang with libFuzzer and the sanitizer runtimes
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
