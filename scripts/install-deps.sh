@@ -14,6 +14,8 @@ PACKAGES=(
   imagemagick sox ffmpeg xvfb x11-utils xdotool openbox
   # the dialog's message catalogue and its tests
   gettext libx11-dev dbus
+  # driving the dialog through the accessibility bus in its tests
+  python3-gi gir1.2-atspi-2.0 at-spi2-core
   # the screen-saver host the hack-mode tests run
   xscreensaver
   # MIDI music: the mixer's FluidSynth synthesizer and a small General MIDI soundfont
