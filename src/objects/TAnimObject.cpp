@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "objects/ObjectFolders.h"
 #include "objects/TObjectThread.h"
@@ -23,6 +24,20 @@ int32_t RoundToInt(long double value) {
 }
 
 uint8_t ClampAlpha(int64_t alpha) { return static_cast<uint8_t>(std::clamp<int64_t>(alpha, 0, 255)); }
+
+// Saturates into the int32 range. Sums and differences of values read from a
+// definition are taken in 64 bits and brought back here: every result that
+// fits is unchanged, the rest stay at the nearest end instead of wrapping.
+int32_t ClampToInt32(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// Round of a fade percentage, bounded first: values beyond ±2^30 give the
+// same clamped alpha, and a far-off display end cannot leave the int64 range.
+int64_t RoundPercent(long double value) {
+  constexpr long double Limit = 1073741824.0L;
+  return Round(std::clamp(value, -Limit, Limit));
+}
 
 }  // namespace
 
@@ -217,22 +232,20 @@ void TAnimObject::Initialize() {
   if (MotionAreaType != 0) area = MoveArea;
   const int32_t growX = RoundToInt(static_cast<long double>(int64_t(hw) * WidthSize) / 100.0L);
   const int32_t growY = RoundToInt(static_cast<long double>(int64_t(hh) * HeightSize) / 100.0L);
-  if (RestrictArea) {
-    Bounds = {area.Left + hw, area.Top + hh, area.Right - growX, area.Bottom - growY};
-  } else {
-    Bounds = {area.Left - hw, area.Top - hh, area.Right + growX, area.Bottom + growY};
-  }
+  const int64_t sign = RestrictArea ? 1 : -1;
+  Bounds = {ClampToInt32(int64_t(area.Left) + sign * hw), ClampToInt32(int64_t(area.Top) + sign * hh),
+            ClampToInt32(int64_t(area.Right) - sign * growX), ClampToInt32(int64_t(area.Bottom) - sign * growY)};
   // 7: starting position.
   auto start = [this](uint8_t type, int32_t current, int32_t lo, int32_t hi) -> int32_t {
-    const int32_t mid = lo + (hi - lo) / 2;
+    const int64_t mid = lo + (int64_t(hi) - lo) / 2;
     switch (type) {
       case 1: return lo;
       case 2: return hi;
-      case 3: return mid;
+      case 3: return static_cast<int32_t>(mid);
       case 4: return FRandom.RandomRange(lo, hi);
       case 5: {
-        const int32_t r = FRandom.RandomRange(lo, hi);
-        return r < mid ? lo - r : 2 * hi - r;
+        const int64_t r = FRandom.RandomRange(lo, hi);
+        return ClampToInt32(r < mid ? lo - r : 2 * int64_t(hi) - r);
       }
       default: return current;
     }
@@ -269,7 +282,7 @@ void TAnimObject::ResetMotion() {
   SetY(PosTop);
   BounceX = WanderX = PosLeft;
   BounceY = WanderY = PosTop;
-  StepSpeed = MotionSpeed * 10;
+  StepSpeed = ClampToInt32(int64_t(MotionSpeed) * 10);
 }
 
 // ---------------------------------------------------------------- position
@@ -363,7 +376,7 @@ void TAnimObject::FadeOut(int64_t e, int64_t end) {
   }
   const int64_t duration = int64_t(DisappearEffectDur) * 1000;
   if (e < end - duration) return;
-  const int64_t p = Round(static_cast<long double>((end - e) * 100) * (Opacity / 10.0L) / duration);
+  const int64_t p = RoundPercent(static_cast<long double>((end - e) * 100) * (Opacity / 10.0L) / duration);
   const int64_t alpha = Round(static_cast<long double>(p * 255) / 100.0L);
   SetMasterAlpha(ClampAlpha(alpha));
 }
@@ -375,14 +388,17 @@ void TAnimObject::FadeIn(int64_t e, int64_t begin) {
   if (AppearEffectDur <= 0) return;
   const int64_t duration = int64_t(AppearEffectDur) * 1000;
   if (e > begin + duration) return;
-  const int64_t p = Round(static_cast<long double>((e - begin) * 100) * (Opacity / 10.0L) / duration);
+  const int64_t p = RoundPercent(static_cast<long double>((e - begin) * 100) * (Opacity / 10.0L) / duration);
   const int64_t alpha = Round(static_cast<long double>(p * 255) / 100.0L);
   SetMasterAlpha(ClampAlpha(alpha));
 }
 
 void TAnimObject::MoveByMotion() {
-  const int32_t cx = Bounds.MinX + (Bounds.MaxX - Bounds.MinX) / 2;
-  const int32_t cy = Bounds.MinY + (Bounds.MaxY - Bounds.MinY) / 2;
+  // Widths of the bounds in 64 bits: MaxX - MinX may exceed the int32 range.
+  const int64_t width = int64_t(Bounds.MaxX) - Bounds.MinX;
+  const int64_t height = int64_t(Bounds.MaxY) - Bounds.MinY;
+  const int64_t cx = Bounds.MinX + width / 2;
+  const int64_t cy = Bounds.MinY + height / 2;
   const double foldedX = static_cast<double>(static_cast<long double>(Bounds.MinX) + Bounds.MaxX - BounceX);
   const double foldedY = static_cast<double>(static_cast<long double>(Bounds.MinY) + Bounds.MaxY - BounceY);
   switch (Motion) {
@@ -410,8 +426,8 @@ void TAnimObject::MoveByMotion() {
       break;
     case 7: {
       const long double a = -static_cast<long double>(StepCount) * Pi / 180.0L * StepSpeed / 1000.0L;
-      const int32_t rx = (Bounds.MaxX - Bounds.MinX) / 2 - PicWidth / 2;
-      const int32_t ry = (Bounds.MaxY - Bounds.MinY) / 2 - PicHeight / 2;
+      const int64_t rx = width / 2 - PicWidth / 2;
+      const int64_t ry = height / 2 - PicHeight / 2;
       SetX(static_cast<double>(std::sin(a) * rx + cx));
       SetY(static_cast<double>(std::cos(a) * ry + cy));
       break;

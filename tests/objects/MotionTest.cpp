@@ -287,3 +287,79 @@ TEST(ObjectMotion, NoDesignSizeMeansNoScaleAndNoFault) {
   EXPECT_EQ(s.O.ScaleX, 0.0);
   EXPECT_EQ(s.O.DrawLeft(), 0);
 }
+
+// Values a definition may hold near the 32-bit limits: sums and widths that
+// leave the int32 range stay at its nearest end instead of wrapping to the
+// other side of the screen; values just inside the range are unchanged.
+TEST(ObjectMotion, BoundsNearTheIntegerLimitsSaturate) {
+  constexpr int32_t Max = INT32_MAX, Min = INT32_MIN;
+  struct Case {
+    TAreaRect area;
+    bool restrict;
+    TMotionBounds bounds;
+  };
+  for (const Case& c : {
+           Case{{Max - 10, Max - 10, Max, Max}, true, {Max, Max, Max - 50, Max - 30}},
+           Case{{Max - 50, Max - 30, Max, Max}, true, {Max, Max, Max - 50, Max - 30}},  // fits: exact
+           Case{{Min, Min, Max, Max}, false, {Min, Min, Max, Max}},
+           Case{{Min + 50, Min + 30, Max - 50, Max - 30}, false, {Min, Min, Max, Max}},  // fits: exact
+       }) {
+    SteppedObject s;
+    s.O.PicWidth = 100;
+    s.O.PicHeight = 60;
+    s.O.RestrictArea = c.restrict;
+    s.O.MotionAreaType = 1;
+    s.O.MoveArea = c.area;
+    s.Start();
+    EXPECT_EQ(s.O.Bounds.MinX, c.bounds.MinX) << c.area.Left;
+    EXPECT_EQ(s.O.Bounds.MinY, c.bounds.MinY) << c.area.Top;
+    EXPECT_EQ(s.O.Bounds.MaxX, c.bounds.MaxX) << c.area.Right;
+    EXPECT_EQ(s.O.Bounds.MaxY, c.bounds.MaxY) << c.area.Bottom;
+  }
+}
+
+TEST(ObjectMotion, StartingPositionsAcrossTheWholeIntegerRange) {
+  constexpr int32_t Max = INT32_MAX, Min = INT32_MIN;
+  struct Case {
+    uint8_t type;
+    int32_t left, right;
+    int32_t expected;
+  };
+  for (Case c : {
+           Case{3, Min, Max, -1},            // the middle of a range wider than int32
+           Case{5, Max - 1, Max, Max},       // the draw Max - 1: 2 x MaxX - r is past the range
+       }) {
+    SteppedObject s;
+    s.O.RestrictArea = false;
+    s.O.MotionAreaType = 1;
+    s.O.MoveArea = {c.left, 0, c.right, 600};
+    s.O.PosLeftType = c.type;
+    s.Start();
+    EXPECT_EQ(s.O.PosLeft, c.expected) << int(c.type) << " " << c.left << ".." << c.right;
+  }
+}
+
+TEST(ObjectMotion, SpeedAndEllipseFromExtremeValues) {
+  struct Case {
+    int32_t motionSpeed, stepSpeed;
+  };
+  for (Case c : {Case{214748364, 2147483640}, {214748365, INT32_MAX}, {-214748364, -2147483640},
+                 {INT32_MIN, INT32_MIN}}) {
+    SteppedObject s;
+    s.O.MotionSpeed = c.motionSpeed;
+    s.Start();
+    EXPECT_EQ(s.O.StepSpeed, c.stepSpeed) << c.motionSpeed;
+  }
+  // An ellipse over the whole integer range: its radius is half the full
+  // width, so it starts at the bottom, near the top of the int32 range.
+  SteppedObject s;
+  s.O.Motion = 7;
+  s.O.MotionSpeed = 0;
+  s.O.RestrictArea = false;
+  s.O.MotionAreaType = 1;
+  s.O.MoveArea = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  s.Start();
+  s.RunTo(5);
+  EXPECT_EQ(s.O.X, -1.0);
+  EXPECT_EQ(s.O.Y, double(INT32_MAX) - 1.0);
+}

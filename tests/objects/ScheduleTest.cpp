@@ -234,3 +234,20 @@ TEST(ObjectOpacity, OpacityToMasterAlphaTable) {
   o.Opacity = -1;
   EXPECT_EQ(o.OpacityAlpha(), 0);
 }
+
+// A display that ended some 68 years before it began: the fade-out
+// percentage is far beyond any integer, the alpha is simply 0.
+TEST(ObjectFades, FadeOutOfADisplayEndedLongAgoIsZero) {
+  SteppedObject s;
+  s.O.DisplaySec = INT32_MIN;
+  s.O.DisplayDurationType = 1;
+  s.O.DisplayDurationSec = 0;
+  s.O.DisappearEffect = 1;
+  s.O.DisappearEffectDur = 1;
+  s.O.Opacity = INT32_MAX;
+  s.O.Redisplay = false;
+  s.Start();
+  s.RunTo(5);
+  EXPECT_FALSE(s.O.Displayed);
+  EXPECT_EQ(s.O.MasterAlpha(), 0);
+}
