@@ -2,8 +2,10 @@
 // second player from running at the same time, and runs the chosen mode.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "config/TfmCOnfig.h"
 #include "saver/TfmStndAlneScr.h"
 #include "startup/TCommandLine.h"
+#include "startup/THackArguments.h"
 #include "startup/TInstanceGuard.h"
 #include "startup/TSettings.h"
 
@@ -26,7 +29,16 @@ void Usage() {
       "       Lake.scr [/C]          the configuration dialog\n"
       "       Lake.scr /P WINDOW     a still preview into the X window WINDOW (decimal, or hex after 0x)\n"
       "       Lake.scr /A            change the password (nothing to do on this system)\n"
-      "A mode is also accepted with \"-\" or as a lone letter, in either case (\"-s\", \"S\").\n",
+      "A mode is also accepted with \"-\" or as a lone letter, in either case (\"-s\", \"S\").\n"
+      "\n"
+      "As a hack of XScreenSaver (these options anywhere on the command line):\n"
+      "       Lake.scr --root                      draw into the window in XSCREENSAVER_WINDOW,\n"
+      "                                            else into the root window\n"
+      "       Lake.scr --window-id ID              draw into the X window ID (decimal or 0x hex),\n"
+      "                                            silently (a settings preview pane)\n"
+      "       StandAloneScr.exe FILE --root        the same for the saver file FILE\n"
+      "       StandAloneScr.exe FILE --window      play FILE in a window, also a .scr file\n"
+      "The host ends a hack with SIGTERM; -root and -window-id are accepted too.\n",
       stdout);
 }
 
@@ -49,9 +61,25 @@ std::string OwnFile(const char* argv0) {
 }
 
 int RunSaver(const std::string& programPath, const std::vector<std::string>& arguments) {
-  TSaverStart start{programPath, OwnFile(programPath.c_str()), arguments};
+  TSaverStart start{programPath, OwnFile(programPath.c_str()), arguments, std::nullopt, false};
   TfmStndAlneScr window(std::move(start));
   return window.Run();
+}
+
+// A hack runs without the instance guard: the host runs one per screen, and a
+// preview pane's next to the one on the screen.
+int RunHack(const std::string& programPath, const THackArguments& hack) {
+  const std::string program = std::filesystem::path(programPath).filename().string();
+  std::string message = hack.Error();
+  const std::optional<unsigned long> window =
+      message.empty() ? hack.TargetWindow(std::getenv("XSCREENSAVER_WINDOW"), message) : std::nullopt;
+  if (!window) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
+    return 2;
+  }
+  TSaverStart start{programPath, OwnFile(programPath.c_str()), hack.Others(), window, hack.WindowIdGiven()};
+  TfmStndAlneScr saver(std::move(start));
+  return saver.Run();
 }
 
 // The dialog reads the container and the settings of this very file.
@@ -84,6 +112,8 @@ int main(int argc, char** argv) {
     Usage();
     return 0;
   }
+  const THackArguments hack(arguments);
+  if (hack.HackMode()) return RunHack(programPath, hack);
   const TCommandLine commandLine(programPath, arguments);
 
   // The password change runs without the guard (on this platform there is

@@ -10,8 +10,12 @@
 
 namespace velmora {
 
-TSoundEffect::TSoundEffect() {
+TSoundEffect::TSoundEffect(bool Silent) {
   FMode = TMode::smStarting;
+  if (Silent) {
+    FMode = TMode::smSilent;
+    return;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     if (Mix_OpenAudio(Frequency, AUDIO_S16SYS, 2, 2048) == 0) {
       Mix_AllocateChannels(SlotCount);

@@ -24,8 +24,9 @@ public:
   static constexpr int Frequency = 44100;
 
   // Opens the audio device and the mixer; without a device the mode is
-  // smSilent and one line says so on stderr.
-  TSoundEffect();
+  // smSilent and one line says so on stderr. Silent: no device is opened at
+  // all (the mode is smSilent, quietly).
+  explicit TSoundEffect(bool Silent = false);
   ~TSoundEffect();
   TSoundEffect(const TSoundEffect&) = delete;
   TSoundEffect& operator=(const TSoundEffect&) = delete;

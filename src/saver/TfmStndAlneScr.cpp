@@ -19,12 +19,25 @@
 #include "startup/ResourceContainer.h"
 #include "startup/TCommandLine.h"
 #include "startup/TSettings.h"
+#include "startup/TempFolders.h"
 
 namespace velmora {
 
 namespace {
 
 volatile std::sig_atomic_t GCloseRequested = 0;
+
+// The hack's unpacked files, for the one end that cannot go the orderly way:
+// the connection to the X server lost.
+TProjectExtractor* GHackExtractor = nullptr;
+
+void RemoveHackFiles() {
+  if (!GHackExtractor) return;
+  try {
+    GHackExtractor->CleanUp();
+  } catch (...) {
+  }
+}
 
 constexpr uint32_t FramePeriodMs = 32;
 // How long the loop waits for an event after a frame failed, before it looks
@@ -82,6 +95,8 @@ TfmStndAlneScr::~TfmStndAlneScr() {
 void TfmStndAlneScr::RequestClose() { GCloseRequested = 1; }
 
 bool TfmStndAlneScr::IsWindowedMode(const TSaverStart& Start) {
+  if (Start.HackWindow) return false;
+  if (std::find(Start.Arguments.begin(), Start.Arguments.end(), "--window") != Start.Arguments.end()) return true;
   const std::string first = Start.Arguments.empty() ? std::string() : Start.Arguments[0];
   return TCommandLine::UpperExtension(first) != ".SCR" &&
          TCommandLine::UpperExtension(Start.ProgramPath) == ".EXE";
@@ -97,6 +112,8 @@ int TfmStndAlneScr::Run() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   TFramePresenter::PrepareHints();
+  // SDL passes X errors on to the handlers it finds in place.
+  if (FStart.HackWindow) THackWindow::InstallErrorHandlers();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     ReportSetUpError(std::string("cannot open the display: ") + SDL_GetError());
     return 1;
@@ -117,6 +134,7 @@ int TfmStndAlneScr::Run() {
 
 void TfmStndAlneScr::FormCreate() {
   FWindowedMode = IsWindowedMode(FStart);
+  FHackMode = FStart.HackWindow.has_value();
   const char* timing = std::getenv("VELMORA_TIMING");
   FTiming.On = timing && *timing && std::string(timing) != "0";
   FTiming.StartMs = NowMs();
@@ -125,7 +143,7 @@ void TfmStndAlneScr::FormCreate() {
 
 void TfmStndAlneScr::FormShow() {
   FRandom.Seed(TRandom::ClockSeed());
-  FSoundEffect = std::make_unique<TSoundEffect>();
+  FSoundEffect = std::make_unique<TSoundEffect>(FStart.Silent);
   FMediaPlayer = std::make_unique<TMusicPlayer>();
   FProject = std::make_unique<TProject>(&TellOnce);
   Mark("audio open");
@@ -137,7 +155,14 @@ void TfmStndAlneScr::FormShow() {
   int64_t offset = 0;
   int32_t count = 0;
   if (!FindContainer(container, offset, count)) throw std::runtime_error(container + ": no saver inside this file");
-  FExtractor = std::make_unique<TProjectExtractor>(*FProject, TProjectExtractor::TOptions{});
+  TProjectExtractor::TOptions unpacking;
+  // A host may run two hacks of one saver at once: each gets a folder of its own.
+  if (FHackMode) unpacking.ProgramFileName = CurrentProgramFileName() + "-" + std::to_string(::getpid());
+  FExtractor = std::make_unique<TProjectExtractor>(*FProject, unpacking);
+  if (FHackMode) {
+    GHackExtractor = FExtractor.get();
+    THackWindow::SetServerLostAction(&RemoveHackFiles);
+  }
   try {
     FExtractor->ExtractAndLoad(container);
   } catch (const std::exception& e) {
@@ -164,13 +189,23 @@ void TfmStndAlneScr::FormShow() {
   FMusic = settings.Music;
   FShowClock = FWindowedMode ? false : settings.ShowClock;
   FClockPos = settings.ClockPos;
+  if (FStart.Silent) {
+    FSound = false;
+    FMusic = false;
+  }
 
   FEngine = std::make_unique<TAnimEngine>(TSystemClock::Instance());
-  PlaceWindow();
-  int clientWidth = 0, clientHeight = 0;
-  SDL_GetWindowSize(FWindow, &clientWidth, &clientHeight);
-  Mark("window made");
-  if (FStretch) FProject->ScaleToSize(FProportional, clientWidth, clientHeight);
+  if (FHackMode) {
+    PlaceInHostWindow();
+    Mark("window made");
+    ScaleToWindow();
+  } else {
+    PlaceWindow();
+    int clientWidth = 0, clientHeight = 0;
+    SDL_GetWindowSize(FWindow, &clientWidth, &clientHeight);
+    Mark("window made");
+    if (FStretch) FProject->ScaleToSize(FProportional, clientWidth, clientHeight);
+  }
   Mark("scaled");
   if (FMusic) PlayMusic(FMusicFile);
   FProject->SetSpeed(FSpeed);
@@ -178,7 +213,7 @@ void TfmStndAlneScr::FormShow() {
   Mark("engine prepared");
   FLastMouseX = -1;
   FLastMouseY = -1;
-  if (!FWindowedMode) {
+  if (!FWindowedMode && !FHackMode) {
     SDL_ShowCursor(SDL_DISABLE);
     FCursorHidden = true;
   }
@@ -187,6 +222,8 @@ void TfmStndAlneScr::FormShow() {
     // A sound start handles pending events: the saver may close right here.
     if (!UpdateSounds() || FTag == -1) return;
   }
+  // The host's window is the host's: its name and its place stay as they are.
+  if (FHackMode) return;
   SDL_SetWindowTitle(FWindow, FProject->Title.c_str());
   SDL_ShowWindow(FWindow);
   if (!FWindowedMode) SDL_RaiseWindow(FWindow);
@@ -222,11 +259,74 @@ void TfmStndAlneScr::PlaceWindow() {
   }
 }
 
+// Hack mode: SDL draws into the host's window at the size the X server gives
+// (SDL may report the screen's size for a window marked full screen).
+void TfmStndAlneScr::PlaceInHostWindow() {
+  if (!FHackWindow) FHackWindow = std::make_unique<THackWindow>(*FStart.HackWindow);
+  FPresenter.reset();
+  if (FWindow) SDL_DestroyWindow(FWindow);  // a foreign window: SDL leaves the X window alone
+  FWindow = nullptr;
+  FScreenWidth = FHackWindow->Width();
+  FScreenHeight = FHackWindow->Height();
+  FWindow = SDL_CreateWindowFrom(reinterpret_cast<const void*>(FHackWindow->Window()));
+  if (!FWindow)
+    throw std::runtime_error("cannot draw into the window " + THackWindow::Name(FHackWindow->Window()) + ": " +
+                             SDL_GetError());
+  FPresenter = std::make_unique<TFramePresenter>(FWindow);
+  THackWindow::InstallErrorHandlers();
+}
+
+// Hack mode: the project scaled to the window as the full-screen saver scales
+// it to the screen, always from the pictures as loaded.
+void TfmStndAlneScr::ScaleToWindow() {
+  if (!FStretch) return;
+  if (FUnscaledBackground.Empty()) {
+    FUnscaledBackground = FProject->Background;
+    FUnscaledMask = FProject->AreaMask;
+    FUnscaledWaves = FProject->WaveParams;
+  } else {
+    FProject->Background = FUnscaledBackground;
+    FProject->AreaMask = FUnscaledMask;
+    FProject->WaveParams = FUnscaledWaves;
+  }
+  FProject->ScaleToSize(FProportional, FScreenWidth, FScreenHeight);
+}
+
+// Hack mode, before each frame: false once the host's window is gone; after a
+// change of its size the scene starts again at the new size.
+bool TfmStndAlneScr::FollowHostWindow() {
+  switch (FHackWindow->Poll()) {
+    case THackWindow::TChange::hcNone: return true;
+    case THackWindow::TChange::hcGone: return false;
+    case THackWindow::TChange::hcResized: break;
+  }
+  if (FHackWindow->Width() <= 0 || FHackWindow->Height() <= 0) return true;
+  FEngine.reset();
+  PlaceInHostWindow();
+  ScaleToWindow();
+  FEngine = std::make_unique<TAnimEngine>(TSystemClock::Instance());
+  StartEngine(*FEngine, *FProject, FShowClock, FClockPos);
+  FFirstFrame = true;
+  return true;
+}
+
 // One turn of the loop with an empty queue: a frame, the sounds that are due,
 // the present, then a sleep of the rest of 32 ms. Returns false when the
 // window closed in the middle of the frame.
 bool TfmStndAlneScr::AppIdle() {
   if (FTag == -1) return false;
+  if (FHackMode) {
+    bool followed = false;
+    try {
+      followed = FollowHostWindow();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", FileNameOf(FStart.ProgramPath).c_str(), e.what());
+    }
+    if (!followed) {
+      Close();
+      return false;
+    }
+  }
   try {
     const double start = FTiming.On ? NowMs() : 0;
     FEngine->RenderFrame();
@@ -290,6 +390,8 @@ void TfmStndAlneScr::HandleEvent(const SDL_Event& event) {
     MediaPlayerNotify(event);
     return;
   }
+  // The host owns the input and the window.
+  if (FHackMode && event.type != SDL_QUIT) return;
   switch (event.type) {
     case SDL_QUIT: Close(); break;
     case SDL_KEYDOWN: FormKeyDown(); break;
@@ -393,11 +495,15 @@ bool TfmStndAlneScr::FormDestroy() {
     }
     FExtractor.reset();
   }
+  GHackExtractor = nullptr;
   FPresenter.reset();
   if (FWindow) SDL_DestroyWindow(FWindow);
   FWindow = nullptr;
   if (FVideoStarted) SDL_Quit();
   FVideoStarted = false;
+  // After SDL's own connection is closed: errors about a window already gone
+  // may still arrive while it closes.
+  FHackWindow.reset();
   return removed;
 }
 
@@ -405,7 +511,8 @@ void TfmStndAlneScr::ReportSetUpError(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", FileNameOf(FStart.ProgramPath).c_str(), message.c_str());
   const char* driver = FVideoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
   const bool display = driver && std::string(driver) != "dummy" && std::string(driver) != "offscreen";
-  if (display) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmora Screensaver", message.c_str(), FWindow);
+  // A hack's screen belongs to its host: the message goes to stderr only.
+  if (display && !FHackMode) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmora Screensaver", message.c_str(), FWindow);
 }
 
 bool TfmStndAlneScr::PlayMusic(const std::string& FileName) {

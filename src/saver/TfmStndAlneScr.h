@@ -5,11 +5,18 @@
 // mouse jump of more than 2 pixels closes it; a windowed copy (".exe") is an
 // ordinary resizable window that ignores input and closes by its close button.
 // SIGTERM, SIGINT and SIGHUP close either the same orderly way.
+//
+// In hack mode it draws into a window that a screen-saver host (XScreenSaver)
+// hands over, laid out as full screen at that window's size and following its
+// size; the host owns the input, so none is read. Each hack unpacks into a
+// folder of its own process, since a host may run several at once. A window
+// that goes away closes the saver the same orderly way.
 #include <SDL.h>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +25,7 @@
 #include "platform/TRandom.h"
 #include "project/TProject.h"
 #include "saver/TFramePresenter.h"
+#include "saver/THackWindow.h"
 #include "saver/TMusicPlayer.h"
 #include "saver/TSoundEffect.h"
 #include "saver/TSoundSchedule.h"
@@ -31,8 +39,13 @@ struct TSaverStart {
   // The program's own file on disk (the container of a built saver; its
   // folder and name give the settings file).
   std::string OwnFile;
-  // The arguments after the program's path.
+  // The arguments after the program's path (in hack mode without the hack
+  // options).
   std::vector<std::string> Arguments;
+  // Hack mode: the X window to draw into (0: the root window).
+  std::optional<unsigned long> HackWindow;
+  // No sound and no music (a settings preview pane).
+  bool Silent = false;
 };
 
 // Starts the engine on a project with the clock settings; one place, so that
@@ -55,7 +68,8 @@ public:
   static void RequestClose();
 
   // The mode rule: windowed when the first argument does not end in ".scr"
-  // and the program's own extension is ".exe".
+  // and the program's own extension is ".exe", or when "--window" is among
+  // the arguments (velmora-play's choice); never in hack mode.
   static bool IsWindowedMode(const TSaverStart& Start);
   // The file with the container: the first argument for the engine as
   // shipped ("StandAloneScr.exe"), else the program's own file.
@@ -65,6 +79,9 @@ private:
   void FormCreate();
   void FormShow();
   void PlaceWindow();
+  void PlaceInHostWindow();
+  void ScaleToWindow();
+  bool FollowHostWindow();
   bool AppIdle();
   void PresentFrame();
   bool ProcessMessages();
@@ -86,6 +103,13 @@ private:
 
   TSaverStart FStart;
   bool FWindowedMode = false;
+  bool FHackMode = false;
+  // Hack mode: the host's window, and the project's pictures and wave fields
+  // before scaling, to scale them again when the window's size changes.
+  std::unique_ptr<THackWindow> FHackWindow;
+  TBitmap32 FUnscaledBackground;
+  TBitmap32 FUnscaledMask;
+  std::array<TWaveParam, TProject::WaveCount> FUnscaledWaves{};
   bool FStretch = true;
   bool FProportional = false;
   bool FSound = true;

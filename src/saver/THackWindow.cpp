@@ -1,0 +1,111 @@
+#include "saver/THackWindow.h"
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+constexpr int PollIntervalMs = 10;
+
+// The window being watched, and whether an X error has named it. Xlib's
+// handlers are process-wide, so these are too.
+std::atomic<unsigned long> GWatchedWindow{0};
+std::atomic<bool> GWindowFailed{false};
+void (*GServerLostAction)() = nullptr;
+
+int NoteXError(Display*, XErrorEvent* event) {
+  const unsigned long watched = GWatchedWindow.load();
+  if (watched != 0 && event->resourceid == watched) GWindowFailed = true;
+  return 0;
+}
+
+int ServerLost(Display*) {
+  if (GServerLostAction) GServerLostAction();
+  _exit(0);
+}
+
+bool ReadAttributes(Display* display, unsigned long window, XWindowAttributes& attributes) {
+  GWindowFailed = false;
+  const Status status = XGetWindowAttributes(display, window, &attributes);
+  return status != 0 && !GWindowFailed;
+}
+
+}  // namespace
+
+void THackWindow::InstallErrorHandlers() {
+  XSetErrorHandler(&NoteXError);
+  XSetIOErrorHandler(&ServerLost);
+}
+
+void THackWindow::SetServerLostAction(void (*Action)()) { GServerLostAction = Action; }
+
+std::string THackWindow::Name(unsigned long Window) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "0x%lx", Window);
+  return text;
+}
+
+THackWindow::THackWindow(unsigned long Window, uint32_t WaitMs) {
+  InstallErrorHandlers();
+  FDisplay = XOpenDisplay(nullptr);
+  if (!FDisplay) throw std::runtime_error("cannot open the X display to draw into the host's window");
+  FWindow = Window != 0 ? Window : DefaultRootWindow(FDisplay);
+  GWatchedWindow = FWindow;
+
+  // StructureNotify brings the window's size changes and its destruction.
+  XSelectInput(FDisplay, FWindow, StructureNotifyMask);
+  XWindowAttributes attributes{};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+  for (;;) {
+    if (!ReadAttributes(FDisplay, FWindow, attributes)) {
+      XCloseDisplay(FDisplay);
+      throw std::runtime_error("the window " + Name(FWindow) + " does not exist");
+    }
+    if (attributes.map_state == IsViewable) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      XCloseDisplay(FDisplay);
+      throw std::runtime_error("the window " + Name(FWindow) + " did not become visible in time");
+    }
+    pollfd connection{ConnectionNumber(FDisplay), POLLIN, 0};
+    ::poll(&connection, 1, PollIntervalMs);
+    while (XPending(FDisplay) > 0) {
+      XEvent event;
+      XNextEvent(FDisplay, &event);
+    }
+  }
+  FWidth = attributes.width;
+  FHeight = attributes.height;
+}
+
+THackWindow::~THackWindow() {
+  GWatchedWindow = 0;
+  if (FDisplay) XCloseDisplay(FDisplay);
+}
+
+THackWindow::TChange THackWindow::Poll() {
+  if (FGone) return TChange::hcGone;
+  const int oldWidth = FWidth, oldHeight = FHeight;
+  while (XPending(FDisplay) > 0) {
+    XEvent event;
+    XNextEvent(FDisplay, &event);
+    if (event.type == DestroyNotify && event.xdestroywindow.window == FWindow) FGone = true;
+    if (event.type == ConfigureNotify && event.xconfigure.window == FWindow) {
+      FWidth = event.xconfigure.width;
+      FHeight = event.xconfigure.height;
+    }
+  }
+  if (GWindowFailed) FGone = true;
+  if (FGone) return TChange::hcGone;
+  return FWidth != oldWidth || FHeight != oldHeight ? TChange::hcResized : TChange::hcNone;
+}
+
+}  // namespace velmora

@@ -1,0 +1,64 @@
+#pragma once
+// The X window a screen-saver host hands to the player in hack mode: the
+// window XScreenSaver made for the screen, a settings preview pane, or the
+// root window. A connection of its own watches it: its real size (from the
+// X server, not from SDL), a change of that size, and its end.
+//
+// The host may destroy the window at any moment (it was stopped, it died).
+// Xlib's default error handler would then end the process from inside a
+// drawing call, leaving the unpacked files behind; the handlers installed
+// here note the error instead, so that the saver closes the orderly way. A
+// lost connection to the X server cannot be returned from: the handler for
+// that runs the action given to SetServerLostAction and ends the process.
+#include <cstdint>
+#include <string>
+
+// Xlib's display connection; its header stays out of here (its macros clash
+// with other code).
+struct _XDisplay;
+
+namespace velmora {
+
+class THackWindow {
+public:
+  // What Poll found since the last call.
+  enum class TChange { hcNone, hcResized, hcGone };
+
+  // Opens a connection to the display and waits (up to WaitMs, testing every
+  // 10 ms) until the window is viewable. Window 0 is the screen's root
+  // window. Throws std::runtime_error naming the window when there is no
+  // display, no such window, or it does not become viewable in time.
+  explicit THackWindow(unsigned long Window, uint32_t WaitMs = 10000);
+  ~THackWindow();
+  THackWindow(const THackWindow&) = delete;
+  THackWindow& operator=(const THackWindow&) = delete;
+
+  // Installs the error handlers of this class (again). Call before SDL opens
+  // the display, so that SDL hands errors on to them, and again after
+  // SDL's renderer exists, as SDL puts its own in place meanwhile.
+  static void InstallErrorHandlers();
+  // Runs when the connection to the X server is lost, just before the process
+  // ends with exit code 0. It must only remove files.
+  static void SetServerLostAction(void (*Action)());
+
+  unsigned long Window() const { return FWindow; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+
+  // Handles what arrived about the window: hcGone once it was destroyed (or
+  // an X error named it), else hcResized when its size changed (Width and
+  // Height tell the new one), else hcNone. Never blocks.
+  TChange Poll();
+
+  // "0x1a00003", for messages.
+  static std::string Name(unsigned long Window);
+
+private:
+  _XDisplay* FDisplay = nullptr;
+  unsigned long FWindow = 0;
+  int FWidth = 0;
+  int FHeight = 0;
+  bool FGone = false;
+};
+
+}  // namespace velmora
