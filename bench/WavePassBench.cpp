@@ -1,9 +1,13 @@
 // The wave pass on a 1920 x 1080 picture whose mask puts six layers with
-// perspective, jitter and reflection over the lower 60 % of the picture.
+// perspective, jitter and reflection over the lower 60 % of the picture: the
+// mixed scenes (row waves only, two layers along the columns), then one
+// scene per choice authors make (every direction; jitter, HorzShift, a
+// WaveLength below 360 and reflection with row and with column waves).
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "engine/TWavePass.h"
 #include "platform/TRandom.h"
@@ -13,8 +17,25 @@ using namespace velmora;
 
 namespace {
 
+// Overrides for all six layers; -1 keeps the mixed scene's value.
+struct TChoice {
+  const char* Name;
+  int Direction, Jitter, HorzShift, Reflection, WaveLength;
+};
+
+constexpr TChoice Choices[] = {
+    {"dir0", 0, -1, -1, -1, -1},        {"dir1", 1, -1, -1, -1, -1},
+    {"dir2", 2, -1, -1, -1, -1},        {"dir3", 3, -1, -1, -1, -1},
+    {"dir4", 4, -1, -1, -1, -1},        {"dir5", 5, -1, -1, -1, -1},
+    {"dir1-plain", 1, 0, 0, 0, -1},     {"dir1-jitter", 1, 8, 0, 0, -1},
+    {"dir1-horzshift", 1, 0, 1, 0, -1}, {"dir1-wavelength90", 1, 0, 0, 0, 90},
+    {"dir1-reflection", 1, 0, 0, 1, -1}, {"dir3-plain", 3, 0, 0, 0, -1},
+    {"dir3-horzshift", 3, 0, 1, 0, -1}, {"dir3-wavelength90", 3, 0, 0, 0, 90},
+    {"dir3-reflection", 3, 0, 0, 1, -1},
+};
+
 struct TWaveScene {
-  explicit TWaveScene(bool columnWaves) : Background(1920, 1080), Mask(1920, 1080), Wave(1920, 1080) {
+  explicit TWaveScene(bool columnWaves, const TChoice* choice = nullptr) : Background(1920, 1080), Mask(1920, 1080), Wave(1920, 1080) {
     TRandom random(3);
     for (int y = 0; y < 1080; ++y)
       for (int x = 0; x < 1920; ++x) {
@@ -44,6 +65,13 @@ struct TWaveScene {
       p.Jitter = records[i][4];
       p.Reflection = records[i][5] != 0;
       p.HorzShift = i == 1 || i == 4;
+      if (choice != nullptr && i < 6) {
+        if (choice->Direction >= 0) p.Direction = choice->Direction;
+        if (choice->Jitter >= 0) p.Jitter = choice->Jitter;
+        if (choice->HorzShift >= 0) p.HorzShift = choice->HorzShift != 0;
+        if (choice->Reflection >= 0) p.Reflection = choice->Reflection != 0;
+        if (choice->WaveLength >= 0) p.WaveLength = choice->WaveLength;
+      }
       pointers[i] = &Params[i];
     }
     Pass.Build(Background, Mask, pointers, Wave, random);
@@ -53,8 +81,8 @@ struct TWaveScene {
   TWavePass Pass;
 };
 
-void RunWaves(benchmark::State& state, bool columnWaves) {
-  TWaveScene scene(columnWaves);
+void RunWaves(benchmark::State& state, bool columnWaves, const TChoice* choice = nullptr) {
+  TWaveScene scene(columnWaves, choice);
   scene.Pass.SetThreadCount(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     scene.Pass.RenderWaves(32, 100);
@@ -70,3 +98,19 @@ void BM_WavePassColumnWaves1920x1080(benchmark::State& state) { RunWaves(state, 
 
 BENCHMARK(BM_WavePassRowWaves1920x1080)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WavePassColumnWaves1920x1080)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+const bool ChoicesRegistered = [] {
+  for (const TChoice& choice : Choices) {
+    benchmark::RegisterBenchmark((std::string("BM_WavePass1920x1080/") + choice.Name).c_str(),
+                                 [&choice](benchmark::State& state) { RunWaves(state, false, &choice); })
+        ->Arg(1)
+        ->Arg(2)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  return true;
+}();
+
+}  // namespace

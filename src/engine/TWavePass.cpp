@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/TColumnWave.h"
 #include "platform/Numerics.h"
 #include "project/AreaMask.h"
 
@@ -92,6 +93,7 @@ void TWavePass::Build(const TBitmap32& background, const TBitmap32& areaMask, co
   BuildRuns();
   BuildStripes();
   FRowValues.assign(static_cast<size_t>(FHeight) * LayerCount, TRowValues{});
+  FColumnOffsets.assign(static_cast<size_t>(FWidth), 0);
 }
 
 // Mask pixels are read through MaskColorToIndex; a mask smaller than the
@@ -292,22 +294,6 @@ void TWavePass::DisplaceRow(int r, int x0, int x1) {
   }
 }
 
-// The remainder of n by m (> 0) with the sign of n, as C's %, without a
-// hardware division for the common magnitudes: the reciprocal's quotient is
-// off by at most one and is corrected.
-static inline int64_t RemainderOf(int64_t n, int64_t m, double reciprocal) {
-  if (n <= -(int64_t(1) << 50) || n >= (int64_t(1) << 50)) return n % m;
-  int64_t r = n - static_cast<int64_t>(static_cast<double>(n) * reciprocal) * m;
-  if (n >= 0) {
-    while (r < 0) r += m;
-    while (r >= m) r -= m;
-  } else {
-    while (r > 0) r -= m;
-    while (r <= -m) r += m;
-  }
-  return r;
-}
-
 namespace {
 
 // What the pixels of one run of one row need, resolved once per run.
@@ -346,57 +332,10 @@ void DisplaceRowSpan(const TSpan& s, int x0, int x1) {
   for (int x = x0; x < x1; ++x) DisplacePixel<kShift, kJitterTarget, kJitterSource>(s, x, s.RowSource);
 }
 
-// The vertical offset of a pixel in directions 2 to 5, where the angle also
-// depends on the column: t' = u * f / 2 * (Height - r / 2) / Height + Phase.
-// The angle is first formed as u * c + Phase with c per row; only when that
-// lies so near a rounding boundary that the two forms could round apart is
-// it formed exactly as written.
-struct TColumnWave {
-  long double F, HalfRows, Height, Phase, A, C;
-  int64_t WaveLength;
-  double Reciprocal;
-  const double* CosTable;
-
-  TColumnWave(long double a, long double f, int32_t phase, int64_t waveLength, int r, int height,
-              const double* cosTable)
-      : F(f),
-        HalfRows(height - r / 2.0L),
-        Height(height),
-        Phase(phase),
-        A(a),
-        C(f / 2.0L * (height - r / 2.0L) / height),
-        WaveLength(waveLength),
-        Reciprocal(1.0 / static_cast<double>(waveLength)),
-        CosTable(cosTable) {}
-
-  int64_t ExactAngle(int u) const { return RoundWave(u * F / 2.0L * HalfRows / Height + Phase); }
-
-  int64_t Angle(int u) const {
-    const long double m = u * C;
-    const long double t = m + Phase;
-    if (!(std::fabs(t) < 0x1p50L)) return ExactAngle(u);
-    constexpr long double magic = 0x1.8p63L;
-    const long double n = (t + magic) - magic;
-    const long double margin = (std::fabs(m) + std::fabs(Phase) + 1.0L) * 0x1p-52L;
-    if (0.5L - std::fabs(t - n) <= margin) return ExactAngle(u);
-    return static_cast<int64_t>(n);
-  }
-
-  int32_t Offset(int u) const {
-    int64_t k = RemainderOf(Angle(u), WaveLength, Reciprocal);
-    if (k < 0) k = -k;
-    if (k >= 360) k %= 360;
-    return static_cast<int32_t>(RoundWave(CosTable[k] * A));
-  }
-};
-
+// Directions 2 to 5: each pixel's source row from its column's own offset.
 template <bool kShift>
-void DisplaceColumnSpan(const TSpan& s, const TColumnWave& wave, bool fromRight, int x0, int x1) {
-  const int lastColumn = s.LastColumn;
-  for (int x = x0; x < x1; ++x) {
-    const int u = fromRight ? lastColumn - x : x;
-    DisplacePixel<kShift, false, false>(s, x, int64_t(s.Row) + wave.Offset(u));
-  }
+void DisplaceColumnSpan(const TSpan& s, const int32_t* offsets, int x0, int x1) {
+  for (int x = x0; x < x1; ++x) DisplacePixel<kShift, false, false>(s, x, int64_t(s.Row) + offsets[x]);
 }
 
 }  // namespace
@@ -422,11 +361,13 @@ void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1) {
   // Directions 2 to 5 with WaveOn: an offset of each pixel's own, no jitter.
   if (frame.WaveOn && d >= 2 && d <= 5) {
     const TColumnWave wave(row.A, row.F, frame.Phase, frame.WaveLength, r, FHeight, FCosTable.data());
-    const bool fromRight = d == 2 || d == 5;
+    // Each thread writes only the offsets of its own columns.
+    int32_t* offsets = FColumnOffsets.data();
+    wave.Offsets(x0, x1, d == 2 || d == 5, FWidth - 1, offsets);
     if (frame.HorzShift) {
-      DisplaceColumnSpan<true>(s, wave, fromRight, x0, x1);
+      DisplaceColumnSpan<true>(s, offsets, x0, x1);
     } else {
-      DisplaceColumnSpan<false>(s, wave, fromRight, x0, x1);
+      DisplaceColumnSpan<false>(s, offsets, x0, x1);
     }
     return;
   }

@@ -132,6 +132,7 @@ private:
   std::vector<uint32_t> FRowRuns;  // runs of row r: FRowRuns[r] .. FRowRuns[r + 1] - 1
   std::vector<TRowValues> FRowValues;  // Height rows of LayerCount entries
   std::array<TLayerFrame, LayerCount> FLayerFrame{};
+  std::vector<int32_t> FColumnOffsets;  // directions 2 to 5: the offset of each column in the current row
 
   std::unique_ptr<TWorkerPool> FPool;
   std::vector<int32_t> FStripes;  // column bounds of each thread's part

@@ -39,3 +39,34 @@ TEST(BenchScene, WriteFullScreenScene) {
                                                         : scenewriter::WriteSceneProject(folder, spec);
   std::printf("wrote %s\n", path.c_str());
 }
+
+// The wave scenes of bench/wave-scenes.sh: the full-screen scene without
+// objects, once per wave choice, written as waves-NAME.zqp.
+TEST(BenchScene, WriteWaveScenes) {
+  const char* folder = std::getenv("VELMORA_SCENE_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "set VELMORA_SCENE_DIR to write the scenes";
+  std::filesystem::create_directories(folder);
+  for (const scenewriter::TNamedChoice& choice : scenewriter::BenchWaveChoices()) {
+    scenewriter::TSceneSpec spec{.Width = 1920, .Height = 1080, .Objects = 0, .ColumnWaves = choice.ColumnWaves};
+    spec.Waves = choice.Waves;
+    spec.ReusePictures = true;
+    std::string path = scenewriter::WriteSceneProject(folder, spec, std::string("waves-") + choice.Name + ".zqp");
+    std::printf("wrote %s\n", path.c_str());
+  }
+}
+
+// Every choice reaches all six layers of the written project.
+TEST(BenchScene, WaveChoicesReachEveryLayer) {
+  testsupport::TempDir dir;
+  scenewriter::TSceneSpec spec{.Width = 96, .Height = 60, .Objects = 0};
+  spec.Waves = {3, 8, 1, 1, 0, 90};
+  TProject project;
+  ASSERT_TRUE(project.LoadFromFile(scenewriter::WriteSceneProject(dir.Path(), spec))) << project.LoadError();
+  for (size_t i = 0; i < 6; ++i) {
+    const TWaveParam& p = project.WaveParams[i];
+    EXPECT_EQ(p.Direction, 3) << i;
+    EXPECT_EQ(p.Jitter, 8) << i;
+    EXPECT_TRUE(p.HorzShift && p.Reflection && !p.WaveOn) << i;
+    EXPECT_EQ(p.WaveLength, 90) << i;
+  }
+}

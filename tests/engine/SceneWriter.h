@@ -7,6 +7,7 @@
 // container whose pictures are unpacked by position.
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,17 @@
 
 namespace scenewriter {
 
+// Overrides applied to all six layers of the scene; -1 keeps the scene's own
+// value (the scene mixes directions, jitter, reflection and HorzShift).
+struct TWaveChoice {
+  int Direction = -1;
+  int Jitter = -1;
+  int HorzShift = -1;   // 0 or 1
+  int Reflection = -1;  // 0 or 1
+  int WaveOn = -1;      // 0 or 1
+  int WaveLength = -1;
+};
+
 struct TSceneSpec {
   int Width = 320;
   int Height = 200;
@@ -24,7 +36,50 @@ struct TSceneSpec {
   int WeatherCount = 300;
   bool ColumnWaves = false;  // give two layers directions 2..5
   unsigned Seed = 5;
+  TWaveChoice Waves{};
+  bool ReusePictures = false;  // keep the folder's background and thumbnail if it has them
 };
+
+inline void ApplyChoice(const TWaveChoice& c, testsupport::WaveRecordBytes& w) {
+  if (c.Direction >= 0) w.Direction = c.Direction;
+  if (c.Jitter >= 0) w.Jitter = c.Jitter;
+  if (c.HorzShift >= 0) w.HorzShift = uint8_t(c.HorzShift);
+  if (c.Reflection >= 0) w.Reflection = uint8_t(c.Reflection);
+  if (c.WaveOn >= 0) w.WaveOn = uint8_t(c.WaveOn);
+  if (c.WaveLength >= 0) w.WaveLength = c.WaveLength;
+}
+
+// The wave scenes of the benchmarks: what authors choose, one scene each.
+struct TNamedChoice {
+  const char* Name;
+  TWaveChoice Waves;
+  bool ColumnWaves;  // the mixed scene: two of its layers run along the columns
+};
+
+inline std::vector<TNamedChoice> BenchWaveChoices() {
+  // {Direction, Jitter, HorzShift, Reflection, WaveOn, WaveLength}; "plain"
+  // layers have no jitter, HorzShift or reflection.
+  return {
+      {"mixed", {}, true},
+      {"dir0", {0}, false},
+      {"dir1", {1}, false},
+      {"dir2", {2}, false},
+      {"dir3", {3}, false},
+      {"dir4", {4}, false},
+      {"dir5", {5}, false},
+      {"dir1-plain", {1, 0, 0, 0}, false},
+      {"dir1-jitter", {1, 8, 0, 0}, false},
+      {"dir1-horzshift", {1, 0, 1, 0}, false},
+      {"dir1-wavelength90", {1, 0, 0, 0, -1, 90}, false},
+      {"dir1-reflection", {1, 0, 0, 1}, false},
+      {"dir3-plain", {3, 0, 0, 0}, false},
+      {"dir3-horzshift", {3, 0, 1, 0}, false},
+      {"dir3-wavelength90", {3, 0, 0, 0, -1, 90}, false},
+      {"dir3-wavelength200", {3, 0, 0, 0, -1, 200}, false},
+      {"dir3-reflection", {3, 0, 0, 1}, false},
+      {"dir3-waveoff-jitter", {3, 8, 0, 0, 0}, false},
+  };
+}
 
 inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
@@ -110,12 +165,13 @@ inline std::string ObjectsText(const TSceneSpec& s, const std::vector<std::strin
 inline testsupport::ProjectFileBytes Project(const TSceneSpec& s, const std::string& folder,
                                               const std::vector<std::string>& pictures) {
   const std::string background = folder + "/background.jpg", thumbnail = folder + "/thumbnail.jpg";
+  const bool reuse = s.ReusePictures && std::filesystem::exists(background) && std::filesystem::exists(thumbnail);
   // A sky gradient over a plasma "landscape", so that moved pixels show.
-  Convert("-size " + std::to_string(s.Width) + "x" + std::to_string(s.Height) + " -seed " + std::to_string(s.Seed) +
+  if (!reuse) Convert("-size " + std::to_string(s.Width) + "x" + std::to_string(s.Height) + " -seed " + std::to_string(s.Seed) +
           " plasma:fractal -blur 0x1 \\( -size " + std::to_string(s.Width) + "x" +
           std::to_string(s.Height * 2 / 5) + " gradient:'#5080D0'-'#C0D8F0' \\) -gravity north -composite " +
           "-quality 90 " + Quote(background));
-  Convert("-size 80x60 xc:'#406080' -quality 90 " + Quote(thumbnail));
+  if (!reuse) Convert("-size 80x60 xc:'#406080' -quality 90 " + Quote(thumbnail));
 
   testsupport::ProjectFileBytes p;
   p.Title = "Scene " + std::to_string(s.Width) + "x" + std::to_string(s.Height);
@@ -129,6 +185,8 @@ inline testsupport::ProjectFileBytes Project(const TSceneSpec& s, const std::str
   p.TailWaveCount = 4;
   p.TailWaves = {Wave(10, 14, 20, 1, true, 7, false, true), Wave(12, 8, 9, d5, true, 3, true),
                  Wave(6, 17, 15, 1, true, 0, false), Wave(6, 17, 15, 1, true, 0, false)};
+  for (size_t i = 0; i < 4; ++i) ApplyChoice(s.Waves, p.Waves[i]);
+  for (size_t i = 0; i < 2; ++i) ApplyChoice(s.Waves, p.TailWaves[i]);
   p.Weather = {s.WeatherKind, s.WeatherCount, 10, s.WeatherKind == 2 ? 80 : 5, 12, 0};
   p.ObjectsText = ObjectsText(s, pictures);
   p.BuildText = "[BuildScr],Filename=scene.scr";
@@ -136,9 +194,10 @@ inline testsupport::ProjectFileBytes Project(const TSceneSpec& s, const std::str
 }
 
 // A bare project file; its objects name their pictures by absolute path.
-inline std::string WriteSceneProject(const std::string& folder, const TSceneSpec& s) {
+inline std::string WriteSceneProject(const std::string& folder, const TSceneSpec& s,
+                                     const std::string& name = "scene.zqp") {
   std::vector<std::string> pictures = MakeObjectPictures(folder);
-  const std::string path = folder + "/scene.zqp";
+  const std::string path = folder + "/" + name;
   testsupport::WriteBytes(path, Project(s, folder, pictures).Bytes());
   return path;
 }

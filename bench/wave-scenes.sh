@@ -1,0 +1,29 @@
+#!/bin/bash
+# The wave pass of every bench wave scene, measured by a velmora-tool:
+#   bench/wave-scenes.sh [TOOL] [THREADS] [FRAMES]
+# writes the scenes once into $VELMORA_SCENE_DIR (default /tmp/velmora-wave-scenes,
+# by the engine test binary next to TOOL) and prints one line per scene: the
+# medians of the wave pass and of the whole frame in milliseconds of wall
+# time, and of the wave pass in CPU milliseconds of the rendering thread
+# (steadier on a busy machine; with one thread it is the whole pass).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+tool=${1:-$here/build/velmora-tool}
+threads=${2:-1}
+frames=${3:-200}
+scenes=${VELMORA_SCENE_DIR:-/tmp/velmora-wave-scenes}
+tests=${VELMORA_ENGINE_TESTS:-$here/build/tests/test_engine}
+if [ ! -f "$scenes/waves-mixed.zqp" ]; then
+  echo "writing the wave scenes into $scenes ..." >&2
+  VELMORA_SCENE_DIR=$scenes "$tests" --gtest_filter='BenchScene.WriteWaveScenes' >/dev/null
+fi
+printf '%-22s %10s %10s %12s\n' scene waves_ms frame_ms waves_cpu_ms
+for f in "$scenes"/waves-*.zqp; do
+  name=$(basename "$f" .zqp)
+  out=$("$tool" bench "$f" --threads "$threads" --frames "$frames")
+  line=$(grep '^frame_ms=' <<<"$out")
+  waves=$(sed 's/.*waves_ms=\([0-9.]*\).*/\1/' <<<"$line")
+  frame=$(sed 's/.*frame_ms=\([0-9.]*\).*/\1/' <<<"$line")
+  cpu=$(grep '^median CPU' <<<"$out" | sed 's/.*wave pass \([0-9.]*\) ms.*/\1/')
+  printf '%-22s %10s %10s %12s\n' "${name#waves-}" "$waves" "$frame" "$cpu"
+done

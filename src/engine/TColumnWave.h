@@ -1,0 +1,49 @@
+#pragma once
+// The vertical offsets of one row of a layer whose waves run along the
+// columns (directions 2 to 5). For column u (counted from the left or the
+// right edge) the angle is t' = u * F / 2 * (Height - r / 2) / Height + Phase
+// and the offset Round(CosTable[|Round(t') rem WaveLength|] * A), everything
+// in extended precision with halves rounded to even.
+//
+// Offsets forms the same values in double precision, four columns at a time
+// where the processor has AVX2, and falls back to the extended-precision
+// form for any column whose angle or product lies too near a rounding
+// boundary for the double form to be sure (see TColumnWave.cpp for the
+// bound). The result is the same as ExactOffset for every column.
+#include <cstdint>
+
+namespace velmora {
+
+class TColumnWave {
+public:
+  // a, f: the layer's amplitude and frequency in this row; row r of a picture
+  // of `height` rows; cosTable: cos of 0..360 degrees.
+  TColumnWave(long double a, long double f, int32_t phase, int64_t waveLength, int row, int height,
+              const double* cosTable);
+
+  // The angle and offset of column u, computed as written.
+  int64_t ExactAngle(int64_t u) const;
+  int32_t ExactOffset(int64_t u) const;
+
+  // out[x] := the offset of column x for x0 <= x < x1, where u = x, or
+  // lastColumn - x when fromRight.
+  void Offsets(int x0, int x1, bool fromRight, int lastColumn, int32_t* out) const;
+
+  // Whether Offsets runs the four-column form on this processor.
+  static bool Vectorised();
+  // Forces the one-column double form (for tests of both forms).
+  static void SetVectorised(bool on);
+
+  // How many columns of the last Offsets call on this thread took the
+  // extended-precision form (for tests).
+  static int64_t ExactColumns();
+
+private:
+  void OffsetsExact(int x0, int x1, bool fromRight, int lastColumn, int32_t* out) const;
+
+  long double FF, FHalfRows, FHeight, FPhase, FA, FC;
+  int64_t FWaveLength;
+  const double* FCosTable;
+};
+
+}  // namespace velmora

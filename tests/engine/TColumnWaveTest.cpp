@@ -1,0 +1,128 @@
+// The column offsets of directions 2 to 5: the fast forms (four columns at a
+// time, and one at a time) against the extended-precision form as written,
+// with angles and products placed on and next to rounding boundaries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/TColumnWave.h"
+#include "platform/TRandom.h"
+
+using namespace velmora;
+
+namespace {
+
+std::vector<double> CosTable() {
+  std::vector<double> table(361);
+  for (int i = 0; i <= 360; ++i) table[size_t(i)] = double(std::cos(i * 3.14159265358979323846264338327950288L / 180));
+  return table;
+}
+
+struct ColumnCase {
+  const char* Name;
+  long double A, F;
+  int32_t Phase;
+  int64_t WaveLength;
+  int Row, Height, Width;
+  bool FromRight;
+  bool NeedsExact;  // some column lies on or next to a boundary
+};
+
+class ColumnWaveForms : public ::testing::TestWithParam<ColumnCase> {
+protected:
+  void TearDown() override { TColumnWave::SetVectorised(true); }
+};
+
+// Both fast forms give every column the offset of the form as written; where
+// the case puts columns on a boundary, those columns took the exact form.
+TEST_P(ColumnWaveForms, EveryColumnMatchesTheExtendedForm) {
+  const ColumnCase& c = GetParam();
+  const std::vector<double> table = CosTable();
+  const TColumnWave wave(c.A, c.F, c.Phase, c.WaveLength, c.Row, c.Height, table.data());
+  for (bool vectorised : {true, false}) {
+    TColumnWave::SetVectorised(vectorised);
+    // Start at an odd column so that the groups of four are not aligned.
+    std::vector<int32_t> out(size_t(c.Width) + 3, 12345);
+    wave.Offsets(3, c.Width, c.FromRight, c.Width - 1, out.data());
+    const int64_t exactColumns = TColumnWave::ExactColumns();
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(out[size_t(x)], 12345) << "column " << x << " written";
+    for (int x = 3; x < c.Width; ++x) {
+      const int u = c.FromRight ? c.Width - 1 - x : x;
+      ASSERT_EQ(out[size_t(x)], wave.ExactOffset(u)) << "column " << x << (vectorised ? " (four at a time)" : "");
+    }
+    if (c.NeedsExact) EXPECT_GT(exactColumns, 0);
+    else EXPECT_LT(exactColumns, c.Width / 8 + 1);
+  }
+}
+
+// The literal angles these cases lean on, so that a case does test what it says.
+TEST(ColumnWaveBoundaries, HalvesRoundToEvenAndTinyExcessesRoundUp) {
+  const std::vector<double> table = CosTable();
+  // Row 0: C = F / 2, so F = 1 puts every odd column on a half.
+  const TColumnWave halves(100, 1, 0, 360, 0, 100, table.data());
+  EXPECT_EQ(halves.ExactAngle(1), 0);  // 0.5
+  EXPECT_EQ(halves.ExactAngle(3), 2);  // 1.5
+  EXPECT_EQ(halves.ExactAngle(5), 2);  // 2.5
+  // 2^-56 above a half (F = 1 + 2^-55): the extended form rounds up, a double
+  // could not tell.
+  const TColumnWave above(100, 1 + 0x1p-55L, 90, 360, 0, 100, table.data());
+  EXPECT_EQ(above.ExactAngle(1), 91);
+  EXPECT_EQ(above.ExactOffset(1), -2);  // cos 91 * 100 = -1.745, where cos 90 * 100 gives 0
+  // Products: cos 0 * 2.5 is a half (even: 2); 2^-60 more rounds to 3.
+  EXPECT_EQ(TColumnWave(2.5L, 0, 0, 360, 0, 100, table.data()).ExactOffset(7), 2);
+  EXPECT_EQ(TColumnWave(2.5L + 0x1p-60L, 0, 0, 360, 0, 100, table.data()).ExactOffset(7), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColumnWaveForms,
+    ::testing::Values(
+        // {A, F, Phase, WaveLength, Row, Height, Width, FromRight, NeedsExact}
+        // Ordinary rows of the bench scene: 17 periods, perspective amplitudes.
+        ColumnCase{"Ordinary", 7.25L, 17, 1234, 360, 700, 1080, 1920, false, false},
+        ColumnCase{"OrdinaryFromRight", 7.25L, 17, 1234, 360, 700, 1080, 1920, true, false},
+        ColumnCase{"NegativePhase", 11.0L / 3, 9, -987654, 360, 500, 1080, 1920, false, false},
+        ColumnCase{"LargePhase", 12, 8, 2147000000, 360, 1079, 1080, 1920, true, false},
+        ColumnCase{"LargeNegativePhase", 12, 8, -2147000000, 360, 1, 1080, 1920, false, false},
+        ColumnCase{"WaveLength90", 6, 4.0L / 4, 77, 90, 10, 200, 500, false, false},
+        ColumnCase{"WaveLength1", 6, 4.0L / 360, 77, 1, 10, 200, 50, false, false},
+        ColumnCase{"WaveLength200", 30, 9.0L / (360.0L / 200), -5, 200, 150, 300, 640, true, false},
+        ColumnCase{"LongWaveLengthTakesTheExactForm", 30, 9.0L / (360.0L / 1000), 5, 1000, 150, 300, 64, false, true},
+        ColumnCase{"HugeFrequencyTakesTheExactForm", 30, 1e15L, 5, 360, 150, 300, 64, false, true},
+        ColumnCase{"ZeroAmplitude", 0, 17, 40, 360, 3, 100, 70, false, false},
+        // On the boundaries.
+        ColumnCase{"AnglesOnHalves", 100, 1, 0, 360, 0, 100, 200, false, true},
+        ColumnCase{"AnglesOnHalvesOddPhase", 100, 1, 7, 360, 0, 100, 200, true, true},
+        ColumnCase{"AnglesJustAboveHalves", 100, 1 + 0x1p-55L, 90, 360, 0, 100, 200, false, true},
+        ColumnCase{"AnglesJustBelowHalves", 100, 1 - 0x1p-55L, 90, 360, 0, 100, 200, false, true},
+        ColumnCase{"ProductsOnHalves", 2.5L, 0, 0, 360, 0, 100, 40, false, true},
+        ColumnCase{"ProductsJustAboveHalves", 2.5L + 0x1p-60L, 0, 0, 360, 0, 100, 40, false, true},
+        ColumnCase{"ProductsJustBelowHalves", 3.5L - 0x1p-60L, 0, 360, 360, 0, 100, 40, true, true}),
+    [](const ::testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.Name); });
+
+// Random rows, phases, frequencies, amplitudes and wave lengths; the
+// amplitudes and frequencies as perspective makes them (sums of thirds).
+TEST(ColumnWaveSweep, RandomRowsMatchTheExtendedForm) {
+  const std::vector<double> table = CosTable();
+  TRandom random(77);
+  std::vector<int32_t> out(300);
+  for (int n = 0; n < 3000; ++n) {
+    const int height = 1 + random.Random(1200);
+    const int row = random.Random(height);
+    const long double a = random.Random(40) + random.Random(3000) / 3.0L;
+    const long double f = (random.Random(60) - random.Random(3) / 7.0L) / (360.0L / (1 + random.Random(360)));
+    const int32_t phase = int32_t(random.Random(2000000)) - 1000000;
+    const int64_t waveLength = 1 + random.Random(400);
+    const int width = 1 + random.Random(300);
+    const bool fromRight = random.Random(2) == 1;
+    const TColumnWave wave(a, f, phase, waveLength, row, height, table.data());
+    TColumnWave::SetVectorised(n % 2 == 0);
+    wave.Offsets(0, width, fromRight, width - 1, out.data());
+    for (int x = 0; x < width; ++x)
+      ASSERT_EQ(out[size_t(x)], wave.ExactOffset(fromRight ? width - 1 - x : x)) << "row set " << n << " column " << x;
+  }
+  TColumnWave::SetVectorised(true);
+}
+
+}  // namespace
