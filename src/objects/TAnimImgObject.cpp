@@ -91,6 +91,12 @@ bool TAnimImgObject::ResolveFileNameSilently() {
   return PictureFileExists(FileName);
 }
 
+void TAnimImgObject::ReportMissingPicture() {
+  if (FMissingPictureTold || !Notifier()) return;
+  FMissingPictureTold = true;
+  Notifier()(SectionName() + ": the picture \"" + FileName + "\" is missing; the object shows nothing");
+}
+
 std::string TAnimImgObject::StoredFileName() const {
   return FileFolder(FileName) == ImagesFolder() ? BareFileName(FileName) : FileName;
 }

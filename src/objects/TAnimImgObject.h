@@ -55,6 +55,9 @@ protected:
 
   // Resolves FileName once more; returns whether a file now exists there.
   bool ResolveFileNameSilently();
+  // The picture file is still missing as the object starts: tells the
+  // notifier once in the object's life, naming the object and the file.
+  void ReportMissingPicture();
   // Writes "Filename": the bare name when the file lies in the images folder.
   std::string StoredFileName() const;
   // The blend of the combine: each colour byte (F x m + B x (255 - m)) div 255,
@@ -64,6 +67,7 @@ protected:
 private:
   TPictureBudget* FPictureBudget = nullptr;
   int64_t FPictureCharge = 0;
+  bool FMissingPictureTold = false;
 };
 
 }  // namespace velmora

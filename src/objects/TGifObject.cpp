@@ -64,7 +64,10 @@ std::string TGifObject::WriteDefinition() {
 
 void TGifObject::Initialize() {
   // 1-4.
-  if (!ResolveFileNameSilently()) return;
+  if (!ResolveFileNameSilently()) {
+    ReportMissingPicture();
+    return;
+  }
   LoadPicture(FileName);
   SetMasterAlpha(OpacityAlpha());
   TAnimObject::Initialize();

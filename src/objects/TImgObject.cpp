@@ -50,7 +50,10 @@ std::string TImgObject::WriteDefinition() {
 }
 
 void TImgObject::Initialize() {
-  if (!ResolveFileNameSilently()) return;
+  if (!ResolveFileNameSilently()) {
+    ReportMissingPicture();
+    return;
+  }
   LoadPicture(FileName);
   SetMasterAlpha(OpacityAlpha());
   Picture.SetStretchFilter(TStretchFilter::sfDraft);

@@ -145,7 +145,12 @@ void TfmStndAlneScr::FormShow() {
   FRandom.Seed(TRandom::ClockSeed());
   FSoundEffect = std::make_unique<TSoundEffect>(FStart.Silent);
   FMediaPlayer = std::make_unique<TMusicPlayer>();
-  FProject = std::make_unique<TProject>(&TellOnce);
+  // The names an object definition stores are the author's own paths, which
+  // never exist here; the container supplies every picture right after
+  // reading. So only what goes wrong once the objects start is told.
+  FProject = std::make_unique<TProject>([this](const std::string& message) {
+    if (FTellObjects) TellOnce(message);
+  });
   Mark("audio open");
 
   const std::string container = ContainerFile(FStart);
@@ -177,6 +182,7 @@ void TfmStndAlneScr::FormShow() {
   if (!FProject->LoadError().empty())
     std::fprintf(stderr, "%s: the project could not be read: %s\n", container.c_str(), FProject->LoadError().c_str());
 
+  FTellObjects = true;
   Mark("unpacked, loaded");
   FSoundEffect->SetVolume(FSoundVolume);
 
@@ -463,8 +469,6 @@ void TfmStndAlneScr::FormClose() {
   FTag = -1;
 }
 
-// Removes the unpacked files and the private folder, and the window. False
-// when the folder could not be removed (told on stderr).
 void TfmStndAlneScr::Mark(const char* step) const {
   if (FTiming.On)
     std::fprintf(stderr, "timing: %-16s at %7.1f ms, thread CPU %7.1f ms\n", step, NowMs() - FTiming.StartMs,
@@ -481,6 +485,8 @@ void TfmStndAlneScr::ReportTiming() const {
                FTiming.PresentMs / n, FTiming.PresentCpuMs / n, FTiming.SleepMs / n, FPresenter ? FPresenter->RendererName() : "none");
 }
 
+// Removes the unpacked files and the private folder, and the window. False
+// when the folder could not be removed (told on stderr).
 bool TfmStndAlneScr::FormDestroy() {
   ReportTiming();
   FTiming.Frames = 0;

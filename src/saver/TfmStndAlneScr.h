@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -130,6 +131,8 @@ private:
   bool FShowClock = false;
   uint8_t FClockPos = 1;
   int32_t FSpeed = 100;
+  // Messages of the objects reach stderr only once the project is unpacked.
+  std::atomic<bool> FTellObjects{false};
 
   SDL_Window* FWindow = nullptr;
   std::unique_ptr<TFramePresenter> FPresenter;

@@ -88,12 +88,19 @@ protected:
     return spec;
   }
 
-  // Plays the saver for the given time, ends it with SIGTERM and returns the
-  // recorded sound.
+  // Plays the saver for the given time after its first frame (its set-up,
+  // sounds and music started by then, takes longer on a loaded machine), ends
+  // it with SIGTERM and returns the recorded sound.
   TRecording Record(const TSaverSpec& spec, std::chrono::milliseconds length) {
     const std::string saver = WriteSaver(dir / "Lake.scr", spec);
     fs::remove(dir / "out.raw");
-    TProcess p({saver, "/S"}, Env(true), dir / "saver.log");
+    auto env = Env(true);
+    env["VELMORA_TIMING"] = "1";
+    TProcess p({saver, "/S"}, env, dir / "saver.log");
+    const auto end = Clock::now() + 20s;
+    while (Log().find("first frame shown") == std::string::npos && Clock::now() < end)
+      std::this_thread::sleep_for(20ms);
+    EXPECT_NE(Log().find("first frame shown"), std::string::npos) << Log();
     std::this_thread::sleep_for(length);
     p.Signal(SIGTERM);
     EXPECT_EQ(p.WaitExit(10s), 0) << Log();
@@ -123,7 +130,7 @@ TEST_F(SaverRunTest, SlotsStartOnTheirSchedules) {
   spec.Sounds = {{Tone(dir.Path().string(), "loop.wav", 0.5, 440, 0.3)},
                  {Tone(dir.Path().string(), "fixed.wav", 0.3, 1320, 0.3), ".wav", 2, 2, 0},
                  {Tone(dir.Path().string(), "random.wav", 0.3, 2200, 0.3), ".wav", 1, 1, 3}};
-  const TRecording r = Record(spec, 4500ms);
+  const TRecording r = Record(spec, 3000ms);
   // The looping slot sounds at the end of the set-up (its time depends on the
   // machine's load); the pauses of the others count from that moment.
   const double loop = r.FirstHeard(440);
@@ -146,7 +153,7 @@ TEST_F(SaverRunTest, VolumeIsALinearGainOfTheSamples) {
     TSaverSpec spec = Still();
     spec.Sounds = {{tone}};
     spec.SoundVolume = volume;
-    const TRecording r = Record(spec, 1500ms);
+    const TRecording r = Record(spec, 1000ms);
     const int peak = r.Peak(0, r.Seconds());
     if (volume == 100) {
       full = peak;
@@ -167,7 +174,7 @@ TEST_F(SaverRunTest, EightSlotsPlayTogetherAndAMissingFileSilencesOnlyItsSlot) {
   spec.Sounds[6].File = dir / "t6.ogg";
   testsupport::WriteText(spec.Sounds[6].File, "not a sound at all");
   spec.Sounds[6].Extension = ".ogg";
-  const TRecording r = Record(spec, 1500ms);
+  const TRecording r = Record(spec, 1000ms);
   const double at = r.Seconds() - 0.4;
   for (int i = 0; i < 8; ++i) {
     if (i == 5 || i == 6)
@@ -181,14 +188,14 @@ TEST_F(SaverRunTest, MusicStartsAgainWhenItEnds) {
   TSaverSpec spec = Still();
   spec.MusicFile = OggTone(dir.Path().string(), "music.ogg", 1.0, 880);
   spec.Music = true;
-  const TRecording r = Record(spec, 4500ms);
+  const TRecording r = Record(spec, 3000ms);
   const double first = r.FirstHeard(880);
   ASSERT_GE(first, 0) << Log();
   // Heard again in the third second: it was started again from its beginning.
   EXPECT_GT(r.Level(880, first + 2.4), 1000);
   // The settings switch it off.
   testsupport::WriteText(dir / "Lake.ini", "[Config]\r\nMusic=0\r\n");
-  EXPECT_LT(Record(spec, 1500ms).FirstHeard(880), 0);
+  EXPECT_LT(Record(spec, 1000ms).FirstHeard(880), 0);
 }
 
 TEST_F(SaverRunTest, SignalsEndItTheOrderlyWay) {
@@ -221,6 +228,32 @@ TEST_F(SaverRunTest, SecondStartEndsAtOnceAndAKilledSaverBlocksNothing) {
   EXPECT_TRUE(third.Running());
   third.Signal(SIGTERM);
   EXPECT_EQ(third.WaitExit(5s), 0);
+}
+
+// The stored picture names are the author's own paths, which never exist
+// here: only a picture the container does not supply is told, once, when
+// its object starts.
+TEST_F(SaverRunTest, AMissingObjectPictureIsToldOnceWhenItsObjectStarts) {
+  TSaverSpec spec = Still();
+  const std::string fish = dir / "fish.png";
+  Shell("/usr/bin/convert -size 16x12 xc:'#20A040' " + Quote("PNG32:" + fish));
+  spec.ObjectPictures = {fish};  // obj0.png only
+  for (const char* object : {"[Obj0]\r\nObjType=IMG\r\nFilename=C:\\Pictures\\fish.png\r\n",
+                             "[Obj1]\r\nObjType=IMG\r\nFilename=C:\\Pictures\\bird.png\r\n"})
+    spec.ObjectsText += std::string(object) + "Motion=1\r\nMotionSpeed=5\r\n\r\n";
+  const std::string saver = WriteSaver(dir / "Lake.scr", spec);
+  TProcess p({saver, "/S"}, Env(), dir / "saver.log");
+  ASSERT_TRUE(WaitRunning()) << Log();
+  std::this_thread::sleep_for(1500ms);
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.WaitExit(5s), 0);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("Pictures"), std::string::npos) << log;
+  EXPECT_EQ(log.find("obj0"), std::string::npos) << log;
+  size_t told = 0;
+  for (size_t at = log.find("obj1.png"); at != std::string::npos; at = log.find("obj1.png", at + 1)) ++told;
+  EXPECT_EQ(told, 1u) << log;
+  EXPECT_NE(log.find("missing"), std::string::npos) << log;
 }
 
 TEST_F(SaverRunTest, SetUpErrorsAreToldAndLeaveNothingBehind) {
