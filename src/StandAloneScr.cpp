@@ -45,7 +45,10 @@ void Usage() {
 void OnCloseSignal(int) { TfmStndAlneScr::RequestClose(); }
 
 // SIGTERM, SIGINT and SIGHUP close the saver the orderly way, so that its
-// unpacked files go with it.
+// unpacked files go with it. The dialog takes them on its own main loop; the
+// preview keeps their default action (it holds them back only while its
+// project file exists), so that a signal ends a preview that still waits for
+// its window.
 void InstallCloseSignals() {
   struct sigaction action{};
   action.sa_handler = &OnCloseSignal;
@@ -61,6 +64,7 @@ std::string OwnFile(const char* argv0) {
 }
 
 int RunSaver(const std::string& programPath, const std::vector<std::string>& arguments) {
+  InstallCloseSignals();
   TSaverStart start{programPath, OwnFile(programPath.c_str()), arguments, std::nullopt, false};
   TfmStndAlneScr window(std::move(start));
   return window.Run();
@@ -77,6 +81,7 @@ int RunHack(const std::string& programPath, const THackArguments& hack) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
     return 2;
   }
+  InstallCloseSignals();
   TSaverStart start{programPath, OwnFile(programPath.c_str()), hack.Others(), window, hack.WindowIdGiven()};
   TfmStndAlneScr saver(std::move(start));
   return saver.Run();
@@ -105,7 +110,6 @@ int RunPreview(const std::string& programPath, const TCommandLine& commandLine) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  InstallCloseSignals();
   const std::string programPath = argc > 0 ? argv[0] : "StandAloneScr.exe";
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {

@@ -206,6 +206,21 @@ TEST_F(ModeTableTest, TheDialogOfACopyWritesTheSettingsBesideIt) {
     EXPECT_EQ(entry.path().filename(), "ZQStndAlneScreenSaverSemaphore") << entry.path();
 }
 
+// A desktop that gives up on its preview pane stops the preview with SIGTERM,
+// also while it still waits for the window to be mapped.
+TEST_F(ModeTableTest, APreviewWaitingForItsWindowEndsOnSigterm) {
+  const Window unmapped = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 40, 0, 0, 0);
+  XSync(display, False);
+  auto preview = Start("Lake.scr", {"/p", std::to_string(unmapped)}, "player.log");
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(preview->Running()) << "it waits for the window";
+  preview->Signal(SIGTERM);
+  EXPECT_EQ(preview->WaitExit(2s), -SIGTERM);
+  for (const auto& entry : fs::directory_iterator(runtime))
+    EXPECT_EQ(entry.path().filename(), "ZQStndAlneScreenSaverSemaphore") << entry.path();
+  XDestroyWindow(display, unmapped);
+}
+
 TEST_F(ModeTableTest, ARunningPlayerKeepsEveryModeButPasswordChangeFromStarting) {
   auto running = Start("Lake.scr", {}, "first.log");
   ASSERT_NE(WaitWindow(DialogTitle, 10s), "");
