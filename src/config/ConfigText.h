@@ -4,6 +4,8 @@
 // of this folder into velmora.pot.
 #include <libintl.h>
 
+#include <string>
+
 namespace velmora {
 
 inline constexpr const char* TextDomain = "velmora";
@@ -12,6 +14,10 @@ inline const char* Translate(const char* text) { return ::dgettext(TextDomain, t
 
 // Binds the catalogue folder once; the texts stay English without a catalogue.
 void BindTranslations();
+
+// A translated text with its "%s" replaced by Value (appended when a
+// translation lost the "%s").
+std::string WithValue(const char* Format, const std::string& Value);
 
 }  // namespace velmora
 

@@ -327,8 +327,9 @@ void TfmCOnfig::MyButton21Click() {
   CheckBox1.set_active(false);
   try {
     WriteSettings();
-  } catch (const std::exception& e) {
-    ShowError(e.what());
+  } catch (const std::exception&) {
+    // TRANSLATORS: %s is the settings file's path.
+    ShowError(WithValue(_("Unable to write to %s"), FOptions.SettingsFile));
     return;
   }
   FormClose();
