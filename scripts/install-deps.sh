@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   imagemagick sox ffmpeg xvfb x11-utils xdotool openbox
   # the dialog's message catalogue and its tests
-  gettext libx11-dev dbus
+  gettext libx11-dev libxfixes-dev dbus
   # driving the dialog through the accessibility bus in its tests
   python3-gi gir1.2-atspi-2.0 at-spi2-core
   # the screen-saver host the hack-mode tests run

@@ -8,6 +8,9 @@
 #include <string>
 #include <thread>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 #include "SaverFiles.h"
 #include "SaverSession.h"
 #include "TestSupport.h"
@@ -95,6 +98,30 @@ public:
 
   testsupport::TempDir dir;
 };
+
+// Whether the pointer's cursor on the display shows no pixel at all.
+bool CursorInvisible(const TXSession& x) {
+  Display* display = XOpenDisplay(x.Display().c_str());
+  if (!display) return false;
+  bool invisible = false;
+  if (XFixesCursorImage* cursor = XFixesGetCursorImage(display)) {
+    invisible = true;
+    for (int i = 0; i < cursor->width * cursor->height; ++i)
+      if (cursor->pixels[i] >> 24) invisible = false;
+    XFree(cursor);
+  }
+  XCloseDisplay(display);
+  return invisible;
+}
+
+bool CursorInvisibleWithin(const TXSession& x, std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  while (!CursorInvisible(x)) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
 
 struct TFullScreenCase {
   const char* Name;
@@ -190,8 +217,10 @@ TEST_F(SaverWindowTest, FullScreenKeyEndsItUnderOpenboxAndTheCursorIsHidden) {
   const std::string geometry = x.Run("xdotool getwindowgeometry " + window);
   EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Geometry: 320x240"), std::string::npos) << geometry;
+  EXPECT_TRUE(CursorInvisibleWithin(x, 5s)) << "the cursor is hidden over the saver";
   x.Run("xdotool key Escape");
   EXPECT_EQ(p.WaitExit(5s), 0);
+  EXPECT_FALSE(CursorInvisible(x)) << "the desktop's cursor is back";
   EXPECT_FALSE(PrivateFolderExists("Lake.scr"));
 }
 
