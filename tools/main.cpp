@@ -20,7 +20,14 @@ void Usage(FILE* out) {
       "  install SAVER [--dry-run]\n"
       "                          make SAVER an XScreenSaver hack of this user\n"
       "  uninstall SAVER [--dry-run]\n"
-      "                          take an installed saver away again\n",
+      "                          take an installed saver away again\n"
+      "  make-project SCENE.ini --out FILE.zqp\n"
+      "                          write a project file from a scene description\n"
+      "  pack PROJECT.zqp --out NAME.scr [--engine PATH] [--music FILE]\n"
+      "       [--music-volume N] [--sound-volume N] [--exe]\n"
+      "                          make a saver: the engine with the project appended\n"
+      "  extract SAVER --out DIR [--force]\n"
+      "                          write every resource of a saver into DIR\n",
       out);
 }
 
@@ -38,6 +45,9 @@ int main(int argc, char** argv) {
   if (command == "bench") return RunBench(args);
   if (command == "install") return RunInstall(args);
   if (command == "uninstall") return RunUninstall(args);
+  if (command == "make-project") return RunMakeProject(args);
+  if (command == "pack") return RunPack(args);
+  if (command == "extract") return RunExtract(args);
   if (command == "--help" || command == "-h" || command == "help") {
     Usage(stdout);
     return 0;

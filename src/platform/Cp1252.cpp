@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <stdexcept>
 #include <iconv.h>
 #include <unordered_map>
 
@@ -94,6 +96,28 @@ std::string Utf8ToCp1252(std::string_view text) {
     char32_t cp = NextCodePoint(text, i);
     auto it = table.FromUnicode.find(cp);
     out += it == table.FromUnicode.end() ? '?' : static_cast<char>(it->second);
+  }
+  return out;
+}
+
+std::string Utf8ToCp1252Strict(std::string_view text) {
+  const TCodeTable& table = Table();
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t start = i;
+    const char32_t cp = NextCodePoint(text, i);
+    const bool invalid = cp == 0xFFFD && text.substr(start, i - start) != "\xEF\xBF\xBD";
+    if (invalid) throw std::runtime_error("the text is not UTF-8 (byte " + std::to_string(start + 1) + ")");
+    auto it = table.FromUnicode.find(cp);
+    if (it == table.FromUnicode.end()) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+      throw std::runtime_error("the character \"" + std::string(text.substr(start, i - start)) + "\" (" + code +
+                               ") has no Windows-1252 form");
+    }
+    out += static_cast<char>(it->second);
   }
   return out;
 }

@@ -14,4 +14,9 @@ std::string Cp1252ToUtf8(std::string_view text);
 // Characters that have no Windows-1252 byte become "?".
 std::string Utf8ToCp1252(std::string_view text);
 
+// The same, for text that is to be stored: throws std::runtime_error naming the
+// first character that has no Windows-1252 byte (as the character and U+XXXX)
+// or the offset of the first byte that is not UTF-8.
+std::string Utf8ToCp1252Strict(std::string_view text);
+
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "project/AreaMask.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -46,6 +47,39 @@ std::array<int64_t, MaskLayerCount + 1> CountLayerPixels(const TBitmap32& Mask) 
   const TColor32* pixels = Mask.Bits();
   for (int64_t i = 0; i < total; ++i) ++counts[static_cast<size_t>(MaskColorToIndex(pixels[i]))];
   return counts;
+}
+
+TDynIntArray EncodeAreaMask(const TBitmap32& Mask) {
+  TDynIntArray code = {Mask.Width(), Mask.Height()};
+  if (Mask.Empty()) return code;
+  // A run value is 10 x length + layer; longer stretches are split so that
+  // every value stays within int32.
+  constexpr int64_t MaxRun = (INT32_MAX - 9) / 10;
+  const TColor32* pixels = Mask.Bits();
+  const int64_t total = int64_t(Mask.Width()) * Mask.Height();
+  int64_t i = 0;
+  while (i < total) {
+    const int layer = MaskColorToIndex(pixels[i]);
+    int64_t length = 1;
+    while (i + length < total && length < MaxRun && MaskColorToIndex(pixels[i + length]) == layer) ++length;
+    code.push_back(static_cast<int32_t>(length * 10 + layer));
+    i += length;
+  }
+  return code;
+}
+
+TBitmap32 PictureToAreaMask(const TBitmap32& Picture) {
+  TBitmap32 mask(Picture.Width(), Picture.Height());
+  const int64_t total = Picture.Empty() ? 0 : int64_t(Picture.Width()) * Picture.Height();
+  const TColor32* in = Picture.Bits();
+  TColor32* out = mask.Bits();
+  for (int64_t i = 0; i < total; ++i) {
+    // $AARRGGBB to the Windows order $00BBGGRR of the layer words.
+    const TColor32 c = in[i];
+    const TColor32 word = ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16);
+    out[i] = MaskIndexToColor(MaskColorToIndex(word));
+  }
+  return mask;
 }
 
 }  // namespace velmora

@@ -44,6 +44,17 @@ constexpr int MaskColorToIndex(TColor32 c) {
 // read as no layer; pixels no run reaches belong to no layer.
 void DecodeAreaMask(const TDynIntArray& MaskCode, TBitmap32& Bitmap);
 
+// The run-length code of a mask bitmap: width, height, then one run per
+// stretch of equal layer numbers in row-major order (runs go on across the
+// ends of rows). Each pixel's layer is MaskColorToIndex of its word. The
+// inverse of DecodeAreaMask.
+TDynIntArray EncodeAreaMask(const TBitmap32& Mask);
+
+// A mask bitmap from a picture painted in the layer colours: a pixel whose
+// colour (alpha ignored) is one of the six layer colours gets that layer's
+// word, every other pixel the word 0.
+TBitmap32 PictureToAreaMask(const TBitmap32& Picture);
+
 // How many pixels of the mask hold each layer number 0..6.
 std::array<int64_t, MaskLayerCount + 1> CountLayerPixels(const TBitmap32& Mask);
 

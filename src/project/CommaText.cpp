@@ -51,4 +51,25 @@ std::vector<std::string> SplitCommaText(std::string_view text) {
   return items;
 }
 
+std::string JoinCommaText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += ',';
+    const std::string& line = lines[i];
+    bool quote = false;
+    for (char c : line) quote = quote || c == ',' || c == '"' || IsBlank(c);
+    if (!quote) {
+      text += line;
+      continue;
+    }
+    text += '"';
+    for (char c : line) {
+      if (c == '"') text += '"';
+      text += c;
+    }
+    text += '"';
+  }
+  return text;
+}
+
 }  // namespace velmora

@@ -13,4 +13,9 @@ namespace velmora {
 // comma, is kept. A NUL byte ends the text.
 std::vector<std::string> SplitCommaText(std::string_view text);
 
+// Joins lines into one comma text: an item holding a space, a comma, a double
+// quote or a control character is quoted (inner quotes doubled). Splitting the
+// result gives the lines back.
+std::string JoinCommaText(const std::vector<std::string>& lines);
+
 }  // namespace velmora

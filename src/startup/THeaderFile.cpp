@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/Cp1252.h"
@@ -67,6 +68,21 @@ int32_t THeaderFile::SoundVolume() const { return ReadInteger("SoundVolume", 100
 bool IsBareFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+}
+
+std::string WriteHeaderText(const THeaderContent& content) {
+  std::string text = "[Header]\r\nResCount=" + std::to_string(content.Res.size()) + "\r\n";
+  for (size_t i = 0; i < content.Res.size(); ++i) {
+    if (!IsBareFileName(content.Res[i]))
+      throw std::runtime_error("\"" + content.Res[i] + "\" is not a bare file name for a resource");
+    text += "Res" + std::to_string(i) + "=" + content.Res[i] + "\r\n";
+  }
+  text += std::string("Music=") + (content.Music ? "1" : "0") + "\r\n";
+  text += "MusicFile=" + content.MusicFile + "\r\n";
+  text += "MusicVolume=" + std::to_string(content.MusicVolume) + "\r\n";
+  text += "SoundVolume=" + std::to_string(content.SoundVolume) + "\r\n";
+  text += std::string("Sound=") + (content.Sound ? "1" : "0") + "\r\n";
+  return Utf8ToCp1252Strict(text);
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace velmora {
 
@@ -40,6 +41,22 @@ private:
   // document's: the first section of that name and the first key of a name.
   std::unordered_map<std::string, std::string> FValues;
 };
+
+// What a header names and carries, for writing one.
+struct THeaderContent {
+  std::vector<std::string> Res;  // resource file names (UTF-8), the header's own first
+  bool Music = false;
+  std::string MusicFile;
+  int32_t MusicVolume = 100;
+  int32_t SoundVolume = 100;
+  bool Sound = false;
+};
+
+// The header text a container stores: the "Header" section with "ResCount",
+// "Res0".., "Music", "MusicFile", "MusicVolume", "SoundVolume" and "Sound",
+// CR LF line ends, Windows-1252. Throws std::runtime_error for a name that is
+// not a bare file name or has no Windows-1252 form.
+std::string WriteHeaderText(const THeaderContent& content);
 
 // A name that can only mean a file directly inside a folder: not empty, no
 // "/", "\" or ":", not "." or "..", no NUL.

@@ -254,3 +254,34 @@ TEST_F(SaverWindowTest, WindowedCopyIgnoresInputAndStretchesToItsNewSize) {
 }
 
 }  // namespace
+
+// A saver made as a person makes one: a scene description, make-project and
+// pack with the real engine. The windowed copy shows the background with the
+// object's picture on it, as velmora-tool renders the same saver.
+TEST_F(SaverWindowTest, SaverMadeByMakeProjectAndPackPlaysInAWindow) {
+  const std::string d = dir.Path().string();
+  ASSERT_EQ(testsupport::Run("/usr/bin/convert -size 200x150 -seed 8 plasma:fractal '" + d + "/photo.png' && "
+                             "/usr/bin/convert -size 40x40 xc:none -fill '#F0E020' -draw 'circle 20,20 20,3' "
+                             "PNG32:'" + d + "/sun.png' 2>&1").ExitCode, 0);
+  testsupport::WriteText(dir / "scene.ini",
+                         "[Scene]\nTitle=" + Title + "\nBackground=photo.png\n"
+                         "[Obj0]\nObjType=IMG\nFilename=sun.png\nPosLeft=60\nPosTop=50\nMotion=0\n");
+  const std::string tool = testsupport::ToolPath();
+  testsupport::CommandResult made = testsupport::Run(
+      "cd '" + d + "' && '" + tool + "' make-project scene.ini --out Lake.zqp && '" + tool +
+      "' pack Lake.zqp --out Lake.scr --exe --engine '" + VELMORA_PLAYER + "' 2>&1");
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  fs::remove(dir / "sun.png");  // only the packed copy can be shown
+  const std::string saver = dir / "Lake.exe";
+
+  TXSession x(ScreenWidth, ScreenHeight, true, d);
+  TProcess p({saver}, SaverEnv(x), dir / "saver.log");
+  const std::string window = x.WaitWindow(Title);
+  ASSERT_FALSE(window.empty()) << Log();
+  const TRgb expected = Expected(saver, "--window 200x150 --stretch");
+  ASSERT_EQ(expected.Width, 200);
+  EXPECT_EQ(expected.Pixel(60, 50), 0xF0E020u);  // the sun's centre
+  EXPECT_EQ(ScreenshotDifferences(x, window, expected, "packed.png"), 0);
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.WaitExit(5s), 0);
+}

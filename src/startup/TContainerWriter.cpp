@@ -1,0 +1,60 @@
+#include "startup/TContainerWriter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include <sys/stat.h>
+
+namespace velmora {
+
+namespace {
+
+constexpr char MarkerText[] = "{ZQRESROURCE}";
+
+void WriteInt(TAtomicFile& file, int32_t value) {
+  const auto u = static_cast<uint32_t>(value);
+  const uint8_t bytes[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+  file.Write(bytes, 4);
+}
+
+int64_t FileSize(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot read \"" + path + "\": " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw std::runtime_error("cannot read \"" + path + "\": not a regular file");
+  return st.st_size;
+}
+
+}  // namespace
+
+std::string TContainerWriter::RaisedMarker() {
+  std::string raised;
+  for (const char* c = MarkerText; *c; ++c) raised += static_cast<char>(*c + 1);
+  return raised;
+}
+
+void TContainerWriter::AddBytes(std::vector<uint8_t> bytes) { FResources.push_back({std::move(bytes), {}}); }
+
+void TContainerWriter::AddFile(std::string path) { FResources.push_back({{}, std::move(path)}); }
+
+void TContainerWriter::WriteTo(TAtomicFile& file) const {
+  file.Write(RaisedMarker());
+  WriteInt(file, static_cast<int32_t>(FResources.size()));
+  for (const TResource& r : FResources) {
+    if (r.Path.empty()) {
+      WriteInt(file, static_cast<int32_t>(r.Bytes.size()));
+      file.Write(r.Bytes);
+      continue;
+    }
+    const int64_t size = FileSize(r.Path);
+    if (size > std::numeric_limits<int32_t>::max())
+      throw std::runtime_error("\"" + r.Path + "\" is too large for a container (2 GB or more)");
+    WriteInt(file, static_cast<int32_t>(size));
+    const int64_t before = file.Size();
+    file.WriteFile(r.Path);
+    if (file.Size() - before != size) throw std::runtime_error("\"" + r.Path + "\" changed while it was copied");
+  }
+}
+
+}  // namespace velmora
