@@ -198,6 +198,45 @@ TEST_F(SaverRunTest, MusicStartsAgainWhenItEnds) {
   EXPECT_LT(Record(spec, 1000ms).FirstHeard(880), 0);
 }
 
+// A one-track MIDI file: an organ holding A4 for two seconds.
+std::string WriteMidi(const std::string& path) {
+  const std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 0.5 s a quarter
+                                      0x00, 0xC0, 0x13,                          // church organ
+                                      0x00, 0x90, 0x45, 0x64,                    // A4 on
+                                      0x83, 0x00, 0x80, 0x45, 0x40,              // 384 ticks later: off
+                                      0x00, 0xFF, 0x2F, 0x00};
+  std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0,
+                               uint8_t(track.size())};
+  file.insert(file.end(), track.begin(), track.end());
+  testsupport::WriteBytes(path, file);
+  return path;
+}
+
+TEST_F(SaverRunTest, MusicPlaysWavMp3OggAndMidi) {
+  const std::string folder = dir.Path().string();
+  const std::string mp3 = folder + "/music.mp3";
+  Shell("ffmpeg -loglevel error -y -f lavfi -i 'sine=frequency=880:sample_rate=44100:duration=2' -ac 2 "
+        "-c:a libmp3lame " + Quote(mp3));
+  const std::pair<const char*, std::string> files[] = {
+      {"WAV", Tone(folder, "music.wav", 2.0, 880, 0.5)},
+      {"MP3", mp3},
+      {"OGG", OggTone(folder, "music.ogg", 2.0, 880)},
+      {"MIDI", WriteMidi(folder + "/music.mid")},
+  };
+  for (const auto& [kind, file] : files) {
+    SCOPED_TRACE(kind);
+    TSaverSpec spec = Still();
+    spec.MusicFile = file;
+    spec.Music = true;
+    const TRecording r = Record(spec, 1500ms);
+    EXPECT_GT(r.Peak(0, r.Seconds()), 2000) << Log();
+    if (std::string(kind) == "MIDI")
+      EXPECT_GT(r.Level(440, r.Seconds() - 0.5), 100) << "the organ's A4";
+    else
+      EXPECT_GE(r.FirstHeard(880), 0);
+  }
+}
+
 TEST_F(SaverRunTest, SignalsEndItTheOrderlyWay) {
   const std::string saver = WriteSaver(dir / "Lake.scr", Still());
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
