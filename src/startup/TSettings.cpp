@@ -11,7 +11,8 @@ std::string TSettings::SettingsFileName(const std::string& ExecutablePath) {
   const size_t slash = ExecutablePath.find_last_of('/');
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const size_t dot = ExecutablePath.find_last_of('.');
-  if (dot == std::string::npos || dot < nameStart) return ExecutablePath + ".ini";
+  // A leading "." marks a hidden file, not an extension.
+  if (dot == std::string::npos || dot <= nameStart) return ExecutablePath + ".ini";
   return ExecutablePath.substr(0, dot) + ".ini";
 }
 

@@ -15,7 +15,8 @@ public:
 
   // The executable's folder and name up to its last "." followed by ".ini".
   // A name without a "." (usual on Linux) keeps the whole name: "Sea" uses
-  // "Sea.ini", never a bare ".ini" that every such program would share.
+  // "Sea.ini", never a bare ".ini" that every such program would share; so
+  // does a hidden ".Sea" (".Sea.ini").
   static std::string SettingsFileName(const std::string& ExecutablePath);
 
   // Reads the seven keys in the order "Speed", "Stretch", "Proportional",

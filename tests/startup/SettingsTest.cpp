@@ -21,6 +21,8 @@ TEST(SettingsFileNameTest, FollowsTheExecutableName) {
       // Without a "." the whole name is kept, so savers never share ".ini".
       {"/opt/savers/Sea", "/opt/savers/Sea.ini"},
       {"/opt/my.savers/Sea", "/opt/my.savers/Sea.ini"},
+      {"/opt/savers/.Sea", "/opt/savers/.Sea.ini"},
+      {"/opt/savers/.Sea.scr", "/opt/savers/.Sea.ini"},
       {"Lake.scr", "Lake.ini"},
   };
   for (const TCase& c : cases) EXPECT_EQ(TSettings::SettingsFileName(c.Executable), c.Settings) << c.Executable;
