@@ -233,6 +233,16 @@ TEST_F(SaverWindowTest, WindowedCopyIgnoresInputAndStretchesToItsNewSize) {
   EXPECT_EQ(x.Run("xdotool getwindowname " + window), Title + "\n");
   const std::string geometry = x.Run("xdotool getwindowgeometry " + window);
   EXPECT_NE(geometry.find("Geometry: 200x150"), std::string::npos) << geometry;
+  // Placed centred, (320 - 200) / 2 and (240 - 150) / 2, where the window
+  // manager puts its frame's corner; the client area lies inside that frame.
+  int left = -1, right = -1, top = -1, bottom = -1, clientX = -1, clientY = -1;
+  const std::string extents = x.Run("xprop -id " + window + " _NET_FRAME_EXTENTS");
+  std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &left, &right, &top, &bottom);
+  const std::string info = x.Run("xwininfo -id " + window);
+  std::sscanf(info.substr(info.find("Absolute upper-left X:")).c_str(), "Absolute upper-left X: %d", &clientX);
+  std::sscanf(info.substr(info.find("Absolute upper-left Y:")).c_str(), "Absolute upper-left Y: %d", &clientY);
+  EXPECT_EQ(clientX - left, 60) << extents << info;
+  EXPECT_EQ(clientY - top, 45) << extents << info;
 
   // The first frame: the picture at its own size.
   EXPECT_EQ(ScreenshotDifferences(x, window, Expected(saver, "--window 200x150 --stretch"), "windowed.png"), 0);
