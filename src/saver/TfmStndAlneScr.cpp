@@ -184,6 +184,9 @@ void TfmStndAlneScr::FormShow() {
 
   FTellObjects = true;
   Mark("unpacked, loaded");
+  // A host's SIGTERM during a hack's set-up skips the rest of it: the host
+  // expects the hack gone at once.
+  if (FHackMode && GCloseRequested) return;
   FSoundEffect->SetVolume(FSoundVolume);
 
   TSettings settings;
@@ -213,6 +216,7 @@ void TfmStndAlneScr::FormShow() {
     if (FStretch) FProject->ScaleToSize(FProportional, clientWidth, clientHeight);
   }
   Mark("scaled");
+  if (FHackMode && GCloseRequested) return;
   if (FMusic) PlayMusic(FMusicFile);
   FProject->SetSpeed(FSpeed);
   StartEngine(*FEngine, *FProject, FShowClock, FClockPos);

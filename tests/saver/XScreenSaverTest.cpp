@@ -1,0 +1,261 @@
+// A saver installed with velmora-tool and run by the real XScreenSaver under
+// Xvfb: the daemon reads the programs list back and starts our entry, the
+// hack draws the frame velmora-tool renders for the screen, and after
+// -deactivate it is gone within a second with nothing left in its temporary
+// folder. The daemon refuses to start hacks as root: a test run as root runs
+// it (and velmora-tool) as the ordinary user velmora-test, made when missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include "SaverFiles.h"
+#include "SaverSession.h"
+#include "TProgramsList.h"
+#include "TestSupport.h"
+
+using namespace saversession;
+using namespace saverfiles;
+using velmora::tools::TProgramsList;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ScreenWidth = 320;
+constexpr int ScreenHeight = 240;
+constexpr char TestUser[] = "velmora-test";
+const std::string Title = "Velmora Test Lake";
+
+std::string ReadText(const fs::path& path) {
+  const std::vector<uint8_t> bytes = testsupport::ReadBytes(path.string());
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The user the daemon runs as: velmora-test when we are root, else ourselves.
+struct TUser {
+  bool Switch = false;
+  uid_t Uid = 0;
+  gid_t Gid = 0;
+
+  static std::optional<TUser> ForTheDaemon(std::string& problem) {
+    TUser user;
+    if (::geteuid() != 0) {
+      user.Uid = ::getuid();
+      user.Gid = ::getgid();
+      return user;
+    }
+    if (!::getpwnam(TestUser))
+      testsupport::Run(std::string("useradd --system --no-create-home --shell /usr/sbin/nologin ") + TestUser +
+                       " 2>&1");
+    const passwd* pw = ::getpwnam(TestUser);
+    if (!pw) {
+      problem = std::string("cannot make the user ") + TestUser;
+      return std::nullopt;
+    }
+    user.Switch = true;
+    user.Uid = pw->pw_uid;
+    user.Gid = pw->pw_gid;
+    return user;
+  }
+
+  // The words that run a program as this user.
+  std::vector<std::string> Prefix() const {
+    if (!Switch) return {};
+    return {"/usr/bin/setpriv", "--reuid=" + std::to_string(Uid), "--regid=" + std::to_string(Gid),
+            "--clear-groups"};
+  }
+  void Own(const fs::path& path) const {
+    if (Switch && ::chown(path.c_str(), Uid, Gid) != 0) throw std::runtime_error("cannot chown " + path.string());
+  }
+};
+
+// The kinds of ~/.xscreensaver people have; "" for none.
+struct TPrefsCase {
+  const char* Name;
+  std::string Text;
+};
+
+std::vector<TPrefsCase> PrefsCases(const std::string& play, const std::string& copy) {
+  return {
+      {"no file yet", ""},
+      {"the settings program's own file", ReadText(testsupport::Fixture("xscreensaver/written-by-settings"))},
+      {"our entry already there, under an old title",
+       "lock:\tFalse\nfade:\tFalse\nprograms:\t\\\n  maze --root\t\\n\\\n  \"Velmora: Old title\"  " + play +
+           " --root " + copy + "\t\\n\\\n  qix --root\t\\n\n"},
+      {"odd spacing and comments",
+       "# mine\r\n! programs: not the list\nlock:  False\n  programs  :   \\\n     maze -root   \\n\\\n"
+       "  GL:   \"Cool one\"   foo --root \\n   bar  -root \\n\\\n\\n\\\n-   \"Off\"  baz --root  \\n\n\n# end\n"},
+  };
+}
+
+class XScreenSaverTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string problem;
+    const std::optional<TUser> user = TUser::ForTheDaemon(problem);
+    if (!user) GTEST_SKIP() << problem;
+    FUser = *user;
+    // The user reaches its home folder through ours.
+    fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec,
+                    fs::perm_options::replace);
+    fs::create_directories(Home() / "tmp");
+    FUser.Own(Home());
+    FUser.Own(Home() / "tmp");
+    FSaver = WriteSaver((Home() / "Lake.scr").string(), Spec());
+    FUser.Own(FSaver);
+  }
+
+  TSaverSpec Spec() {
+    TSaverSpec spec;
+    spec.Title = Title;
+    spec.Background = Picture(dir.Path().string(), 200, 150);
+    return spec;
+  }
+
+  fs::path Home() const { return dir.Path() / "home"; }
+  fs::path Prefs() const { return Home() / ".xscreensaver"; }
+  fs::path Temp() const { return Home() / "tmp"; }
+  std::string Play() const { return (fs::path(testsupport::ToolPath()).parent_path() / "velmora-play").string(); }
+  std::string Copy() const { return (Home() / ".local/share/velmora/savers/Lake.scr").string(); }
+
+  std::map<std::string, std::string> Env(const TXSession& x) const {
+    auto env = x.Env();
+    env["HOME"] = Home().string();
+    env["TMPDIR"] = Temp().string();
+    env["SDL_AUDIODRIVER"] = "dummy";
+    env["XDG_RUNTIME_DIR"] = Temp().string();
+    return env;
+  }
+
+  // velmora-tool as the daemon's user; its exit code and output.
+  testsupport::CommandResult Tool(const std::string& arguments) const {
+    std::string prefix;
+    for (const std::string& w : FUser.Prefix()) prefix += w + " ";
+    return testsupport::Run(prefix + "env -u XDG_DATA_HOME HOME='" + Home().string() + "' " +
+                            testsupport::ToolPath() + " " + arguments + " 2>&1");
+  }
+
+  // The private folder of a running hack: "StandAloneScr.exe-PID".
+  std::optional<pid_t> WaitHack(std::chrono::milliseconds timeout) const {
+    const auto end = Clock::now() + timeout;
+    while (Clock::now() < end) {
+      for (const auto& e : fs::directory_iterator(Temp())) {
+        const std::string name = e.path().filename().string();
+        const size_t dash = name.rfind('-');
+        if (name.rfind("StandAloneScr.exe-", 0) == 0 && dash != std::string::npos)
+          return static_cast<pid_t>(std::stol(name.substr(dash + 1)));
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
+
+  // Running: a process that ended may stay a zombie until its parent (which
+  // the daemon's helper stops being as it exits) or init reaps it.
+  static bool Alive(pid_t pid) {
+    const std::string stat = testsupport::Run("cat /proc/" + std::to_string(pid) + "/stat 2>/dev/null").Output;
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+  }
+
+  // Screenshots of the screen until one equals the expected frame or the
+  // time is up; the differing pixels of the last one.
+  long ScreenDifferences(const TXSession& x, const TRgb& expected) {
+    const std::string shot = dir / "xscreensaver-hack.png";
+    long differences = -1;
+    const auto end = Clock::now() + 10s;
+    while (Clock::now() < end) {
+      x.Run("/usr/bin/import -window root '" + shot + "'");
+      differences = Differences(ReadRgb(shot, dir.Path().string()), expected);
+      if (differences == 0) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    // VELMORA_KEEP_SHOTS=folder keeps the screenshot, to look at.
+    if (const char* keep = std::getenv("VELMORA_KEEP_SHOTS"))
+      fs::copy_file(shot, fs::path(keep) / "xscreensaver-hack.png", fs::copy_options::overwrite_existing);
+    return differences;
+  }
+
+  TRgb Expected() {
+    const std::string out = dir / "expected";
+    const testsupport::CommandResult r =
+        testsupport::Run(testsupport::ToolPath() + " render '" + FSaver + "' --frames 1 --out '" + out +
+                         "' --size " + std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) +
+                         " --stretch 2>&1");
+    EXPECT_EQ(r.ExitCode, 0) << r.Output;
+    return ReadRgb(out + "/frame-0001.png", dir.Path().string());
+  }
+
+  std::string Log() const { return testsupport::Run("cat '" + (dir / "xscreensaver.log") + "'").Output; }
+
+  testsupport::TempDir dir;
+  TUser FUser;
+  std::string FSaver;
+};
+
+TEST_F(XScreenSaverTest, RunsTheInstalledSaverAndEndsItOnDeactivate) {
+  TXSession x(ScreenWidth, ScreenHeight, false, dir.Path().string());
+  const std::vector<std::string> daemonDefaults =
+      TProgramsList(ReadText("/etc/X11/app-defaults/XScreenSaver")).Entries();
+  const std::string ours = "\"Velmora: " + Title + "\"  " + Play() + " --root " + Copy();
+  const TRgb expected = Expected();
+  for (const TPrefsCase& c : PrefsCases(Play(), Copy())) {
+    SCOPED_TRACE(c.Name);
+    fs::remove(Prefs());
+    fs::remove(Home() / ".xscreensaver.velmora-backup");
+    std::vector<std::string> earlier = daemonDefaults;
+    if (!c.Text.empty()) {
+      testsupport::WriteText(Prefs().string(), c.Text);
+      FUser.Own(Prefs());
+      earlier = TProgramsList(c.Text).Entries();
+      earlier.erase(std::remove_if(earlier.begin(), earlier.end(),
+                                   [](const std::string& e) { return e.find("Velmora: ") != std::string::npos; }),
+                    earlier.end());
+    }
+
+    const testsupport::CommandResult installed = Tool("install '" + FSaver + "'");
+    ASSERT_EQ(installed.ExitCode, 0) << installed.Output;
+    const std::vector<std::string> entries = TProgramsList(ReadText(Prefs())).Entries();
+    std::vector<std::string> others = entries;
+    const auto at = std::find(others.begin(), others.end(), ours);
+    ASSERT_NE(at, others.end()) << "our entry is not in the list";
+    const size_t index = size_t(at - others.begin());
+    others.erase(at);
+    EXPECT_EQ(others, earlier);
+
+    // The daemon reads the file back and starts our entry when asked to.
+    std::vector<std::string> argv = FUser.Prefix();
+    argv.insert(argv.end(), {"/usr/bin/xscreensaver", "-no-splash", "-verbose"});
+    TProcess daemon(argv, Env(x), dir / "xscreensaver.log");
+    const auto ready = Clock::now() + 10s;
+    while (x.Run("xscreensaver-command -time").empty() && Clock::now() < ready) std::this_thread::sleep_for(50ms);
+    x.Run("xscreensaver-command -select " + std::to_string(index + 1));
+    const std::optional<pid_t> hack = WaitHack(15s);
+    ASSERT_TRUE(hack) << "the hack did not start; " << Log();
+
+    // The frame on the screen is the rendered one, pixel for pixel.
+    EXPECT_EQ(ScreenDifferences(x, expected), 0) << Log();
+
+    x.Run("xscreensaver-command -deactivate");
+    const auto gone = Clock::now() + 1s;
+    while (Alive(*hack) && Clock::now() < gone) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(Alive(*hack)) << "the hack still runs a second after -deactivate; " << Log();
+    EXPECT_TRUE(fs::is_empty(Temp())) << testsupport::Run("find '" + Temp().string() + "'").Output;
+
+    daemon.Signal(SIGTERM);
+    daemon.WaitExit(5s);
+
+    const testsupport::CommandResult removed = Tool("uninstall Lake.scr");
+    ASSERT_EQ(removed.ExitCode, 0) << removed.Output;
+    EXPECT_EQ(TProgramsList(ReadText(Prefs())).Entries(), earlier);
+    EXPECT_FALSE(fs::exists(Copy()));
+  }
+}
+
+}  // namespace
