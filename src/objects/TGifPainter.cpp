@@ -115,10 +115,26 @@ bool TGifPainter::NextFrame() {
 
 void TGifPainter::AdvanceTo(uint32_t now) {
   if (FSpeed <= 0) return;
+  SkipWholeLoops(now);
   while (!FFinished && int32_t(now - FDue) >= 0) {
     if (!NextFrame()) break;
     FDue += FrameTime(FCurrent);
   }
+}
+
+void TGifPainter::SkipWholeLoops(uint32_t now) {
+  if (FFinished || FImage.Frames.size() < 2) return;
+  const int64_t behind = int32_t(now - FDue);
+  int64_t loopMs = 0;
+  for (size_t i = 0; i < FImage.Frames.size(); ++i) loopMs += FrameTime(i);
+  if (loopMs <= 0 || behind < loopMs) return;
+  int64_t loops = behind / loopMs;
+  // A counted animation keeps its last loop to play frame by frame, so that
+  // it ends on its last frame as before.
+  if (FImage.LoopCount != 0) loops = std::min<int64_t>(loops, int64_t(std::max(FImage.LoopCount, 0)) - FPlays);
+  if (loops <= 0) return;
+  FPlays += int32_t(loops);
+  FDue += uint32_t(loops * loopMs);
 }
 
 void TGifPainter::Start() {

@@ -56,6 +56,11 @@ private:
   bool NextFrame();
   void PaintFrame(size_t index);
   void Dispose(const TGifFrame& frame);
+  // Every loop starts from the cleared loop area and composes the same
+  // pictures, so whole loops that are already over at `now` are counted and
+  // passed over without painting: a long jump of the clock costs at most one
+  // loop of frames, with the same picture as playing every frame.
+  void SkipWholeLoops(uint32_t now);
   void Execute();
 
   const TGifImage& FImage;

@@ -230,6 +230,32 @@ TEST(GifPicture, LoopCountEndsOnTheLastFrame) {
   EXPECT_TRUE(p.O.Painter->Finished());
 }
 
+// A jump of the clock passes over whole loops without painting them: the
+// picture, the frame and the end of a counted animation are exactly those of
+// playing every frame in 5 ms steps.
+TEST(GifPicture, AJumpOverManyLoopsShowsWhatPlayingEveryFrameShows) {
+  for (const char* name : {"dispose-Previous.gif", "dispose-Background.gif", "dispose-None.gif", "loop-twice.gif",
+                           "ball.gif", "three.gif"}) {
+    for (uint32_t at : {95u, 300u, 305u, 950u, 3000u + 150u, 12345u}) {
+      PictureObject<TGifObject> stepped(Picture(name));
+      PictureObject<TGifObject> jumped(Picture(name));
+      stepped.O.Start();
+      jumped.O.Start();
+      ASSERT_NE(jumped.O.Painter, nullptr) << name;
+      for (uint32_t t = 5; t <= at; t += 5) stepped.AdvanceTo(t);
+      stepped.AdvanceTo(at);
+      jumped.AdvanceTo(at);
+      EXPECT_EQ(jumped.O.Painter->CurrentFrame(), stepped.O.Painter->CurrentFrame()) << name << " at " << at;
+      EXPECT_EQ(jumped.O.Painter->Finished(), stepped.O.Painter->Finished()) << name << " at " << at;
+      TObjectGuard a(stepped.O.Lock()), b(jumped.O.Lock());
+      ASSERT_EQ(jumped.O.Picture.Width(), stepped.O.Picture.Width());
+      for (int y = 0; y < stepped.O.Picture.Height(); ++y)
+        for (int x = 0; x < stepped.O.Picture.Width(); ++x)
+          ASSERT_EQ(jumped.O.Picture.Pixel(x, y), stepped.O.Picture.Pixel(x, y)) << name << " at " << at;
+    }
+  }
+}
+
 TEST(GifPicture, AnimSpeedScalesTheFrameDelays) {
   const std::string gif = Picture("speed.gif");
   struct Case {
