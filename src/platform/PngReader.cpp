@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "platform/PictureFile.h"
 
@@ -14,6 +16,10 @@ static_assert(std::endian::native == std::endian::little,
               "PNG rows are decoded as B, G, R, A bytes, which read as $AARRGGBB words on little-endian machines");
 
 namespace {
+
+// How many text and other ancillary chunks are kept: libpng's upstream
+// default, which this build leaves unlimited.
+constexpr png_uint_32 MaxPngAncillaryChunks = 1000;
 
 // The input of one decode and the reason of libpng's error, if any.
 struct TPngSource {
@@ -54,6 +60,7 @@ bool DecodePng(png_structp png, png_infop info, TPngSource& source, TPngPicture&
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, &source, &OnPngRead);
   png_set_user_limits(png, uint32_t(MaxPictureSide), uint32_t(MaxPictureSide));
+  png_set_chunk_cache_max(png, MaxPngAncillaryChunks);
   png_read_info(png, info);
 
   const uint32_t width = png_get_image_width(png, info);
@@ -99,17 +106,34 @@ void SplitAlpha(TPngPicture& result) {
   }
 }
 
+uint32_t BigEndian32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
 // The size in IHDR, always the first chunk, checked before libpng starts;
 // libpng's own user limits stay on as well.
 void CheckHeaderSize(const uint8_t* data, size_t size) {
   if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return;  // libpng reports it
-  auto be32 = [&](size_t at) {
-    return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3];
-  };
   try {
-    CheckPictureSize(be32(16), be32(20));
+    CheckPictureSize(BigEndian32(data + 16), BigEndian32(data + 20));
   } catch (const std::runtime_error& error) {
     throw std::runtime_error(std::string("PNG: ") + error.what());
+  }
+}
+
+// Every chunk but the pixel data must lie within the file. libpng allocates
+// (and clears) a text or profile chunk's announced length before reading it,
+// so a few bytes announcing 1.9 GB would cost that memory before the file is
+// found short. The pixel data is streamed: a cut IDAT keeps libpng's handling.
+void CheckChunkLengths(const uint8_t* data, size_t size) {
+  size_t at = 8;  // after the signature
+  while (at <= size && size - at >= 8) {
+    const uint32_t length = BigEndian32(data + at);
+    const std::string type(reinterpret_cast<const char*>(data + at + 4), 4);
+    if (type == "IEND") return;
+    if (type != "IDAT" && length > size - at - 8)
+      throw std::runtime_error("PNG: the " + type + " chunk runs past the end of the file");
+    at += 12 + size_t(length);
   }
 }
 
@@ -117,6 +141,7 @@ void CheckHeaderSize(const uint8_t* data, size_t size) {
 
 TPngPicture ReadPng(const uint8_t* data, size_t size) {
   CheckHeaderSize(data, size);
+  CheckChunkLengths(data, size);
   TPngSource source{data, size, 0, {}};
   TPngReadHandles handles;
   handles.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, &OnPngError, &OnPngWarning);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -378,6 +379,18 @@ std::vector<uint8_t> IconWithPngClaiming(uint32_t width, uint32_t height) {
   return b;
 }
 
+// A real PNG with a chunk after IHDR that announces `length` bytes and ends
+// the file after a few of them.
+std::vector<uint8_t> PngWithLongChunk(uint32_t length, const char* type) {
+  std::vector<uint8_t> b = ReadBytes(Picture("png-rgb.png"));
+  std::vector<uint8_t> chunk(8);
+  PutBe32(chunk, 0, length);
+  std::memcpy(chunk.data() + 4, type, 4);
+  for (char c : std::string("date:create")) chunk.push_back(uint8_t(c));
+  b.insert(b.begin() + 33, chunk.begin(), chunk.end());
+  return b;
+}
+
 }  // namespace
 
 TEST(BadPictureTest, OversizedHeadersAreRefusedBeforeDecoding) {
@@ -424,6 +437,9 @@ TEST(BadPictureTest, OversizedHeadersAreRefusedBeforeDecoding) {
       // The largest image by far; its area does not fit a signed 64-bit product.
       {"png-sides-2^32.ico", IconWithPngClaiming(0xFFFFFFFFu, 0xFFFFFFFFu), "too large"},
       {"huge.jpg", jpeg, "20000"},
+      // Chunks that announce more than the file holds, refused before libpng allocates them.
+      {"text-1.9GB.png", PngWithLongChunk(0x73524742, "tEXt"), "tEXt chunk runs past the end"},
+      {"profile-9MB.png", PngWithLongChunk(9000000, "iCCP"), "iCCP chunk runs past the end"},
   };
   for (const auto& c : cases) {
     const std::string path = dir / c.Name;
