@@ -37,7 +37,10 @@ for t in "${targets[@]}"; do
   dict="$build/fuzz-corpus/$t.dict"
   : > "$dict"
   for d in $(dict_of "$t"); do cat "$here/dict/$d.dict" >> "$dict"; done
-  before="$(ls -1 "$artifacts" | wc -l)"
+  # Findings only: libFuzzer also leaves slow-unit-* files for inputs slower
+  # than 10 s, which on a loaded machine says more about the load than the input.
+  findings() { ls -1t "$artifacts" | grep -Ev '^slow-unit-' || true; }
+  before="$(findings | wc -l)"
   echo "== fuzz_$t for ${seconds}s"
   log="$build/fuzz-artifacts/$t.log"
   "$program" "$corpus" "$here/corpus/$t" \
@@ -45,9 +48,9 @@ for t in "${targets[@]}"; do
     -artifact_prefix="$artifacts/" -print_final_stats=1 > "$log" 2>&1
   status=$?
   if [ "$status" -ne 0 ]; then tail -n 80 "$log"; else grep -E '^(Done|stat::|#[0-9]+ *DONE)' "$log"; fi
-  after="$(ls -1 "$artifacts" | wc -l)"
+  after="$(findings | wc -l)"
   if [ "$status" -ne 0 ] || [ "$after" -gt "$before" ]; then
-    newest="$(ls -1t "$artifacts" | head -n 1)"
+    newest="$(findings | head -n 1)"
     echo "run-fuzzers: fuzz_$t FAILED (exit $status); reproducer: $artifacts/$newest" >&2
     failed+=("$t: $artifacts/$newest")
   fi
