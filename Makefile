@@ -1,5 +1,5 @@
 # Front door: `make` builds, `make test` installs what is missing, builds and
-# runs every test, `make demo` plays the bundled demo saver.
+# runs every test, `make demo` makes the demo saver and plays it.
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
@@ -49,8 +49,17 @@ fuzz: deps
 bench: build
 	$(BUILD)/velmora-benchmarks
 
+# The demo saver is generated into $(BUILD)/demo when its inputs changed, then
+# played in a window (or, without a display, rendered to $(BUILD)/demo/frames).
+DEMO_INPUTS := demo/Lake.ini demo/make-demo.sh $(BUILD)/velmora-demo-scene $(BUILD)/velmora-tool \
+               $(BUILD)/StandAloneScr.exe
+
 demo: build
-	@echo "The saver window is not built yet: 'make demo' will play the bundled demo saver once it is."
+	@$(MAKE) --no-print-directory $(BUILD)/demo/Lake.scr
+	@bash demo/play-demo.sh $(BUILD)
+
+$(BUILD)/demo/Lake.scr: $(DEMO_INPUTS)
+	@bash demo/make-demo.sh $(BUILD)
 
 # Installs into PREFIX (default ~/.local); DESTDIR stages it elsewhere.
 PREFIX ?= $(HOME)/.local
