@@ -198,13 +198,22 @@ TEST_F(HackModeTest, DrawsTheRenderedFrameIntoTheWindowItIsGiven) {
   }
 }
 
-TEST_F(HackModeTest, FollowsTheWindowsSize) {
+// The host owns the input: keys, clicks and mouse jumps over the window end
+// nothing. A new size of the window shows at once.
+TEST_F(HackModeTest, IgnoresInputAndFollowsTheWindowsSize) {
   TXSession x(ScreenWidth, ScreenHeight, false, dir.Path().string());
   THostWindows host(x.Display());
   const std::string saver = MakeSaver("Lake.scr", 200, 150);
   const unsigned long window = host.Make(0, 10, 10, 160, 120);
   TProcess p({saver, "--window-id", std::to_string(window)}, HackEnv(x), dir / "hack.log");
   ASSERT_EQ(ShotDifferences(x, Hex(window), Expected(saver, 160, 120), "hack-before-resize.png"), 0) << Log();
+  for (const char* command : {"xdotool mousemove 50 50", "xdotool key a", "xdotool click 1", "xdotool mousemove 150 100",
+                              "xdotool mousemove 20 110", "xdotool key Escape"}) {
+    x.Run(command);
+    std::this_thread::sleep_for(50ms);
+  }
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(p.Running()) << Log();
   host.Resize(window, 240, 90);
   EXPECT_EQ(ShotDifferences(x, Hex(window), Expected(saver, 240, 90), "hack-resized.png"), 0) << Log();
   EndWithSigterm(p);
