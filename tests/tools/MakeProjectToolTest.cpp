@@ -91,6 +91,9 @@ protected:
           "-fill white -draw 'rectangle 48,0 55,47' -fill '#FE0000' -draw 'rectangle 56,0 63,47' "
           "PNG24:'" + d + "art/mask.png'");
     Shell("/usr/bin/convert -size 32x24 xc:red PNG24:'" + d + "art/small-mask.png'");
+    // The lower half in layer 5: one run across many rows.
+    Shell("/usr/bin/convert -size 64x48 xc:white +antialias -fill '#00FF00' -draw 'rectangle 0,24 63,47' PNG24:'" +
+          d + "art/lake-mask.png'");
     Shell("/usr/bin/convert -size 16x16 xc:none -fill '#FFD040' -draw 'circle 8,8 8,2' PNG32:'" + d +
           "art/sun.png'");
     Shell("/usr/bin/convert -delay 10 -size 16x16 xc:red xc:blue -loop 0 '" + d + "art/blink.gif'");
@@ -165,6 +168,9 @@ std::vector<TRoundTrip> RoundTrips() {
         {"DesignWidth", int64_t(64)},
         {"DesignHeight", int64_t(48)},
         {"Title", std::string("Stripes")}}},
+      {"a layer over whole rows",
+       "[Scene]\nBackground=art/photo.jpg\nMask=art/lake-mask.png\n",
+       {{"LayerPixels.0", int64_t(64 * 24)}, {"LayerPixels.5", int64_t(64 * 24)}, {"AreaMask.1", int64_t(48)}}},
       {"Windows-1252 text, GIF background, no mask",
        "[Scene]\nTitle=Crème brûlée – “5 €”\nDescription=Œuvre™ ‰ ß ÿ\nBackground=art/photo.gif\n",
        {{"Title", std::string("Crème brûlée – “5 €”")},
