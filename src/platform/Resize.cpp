@@ -88,6 +88,14 @@ TBitmap32 ResizeBilinear(const TBitmap32& source, int width, int height) {
   TBitmap32 result;
   if (source.Empty() || width <= 0 || height <= 0) return result;
   result.SetSize(width, height);
+  if (width == source.Width() && height == source.Height()) {
+    // Every target pixel maps onto its own source pixel with weight 0: the
+    // interpolation would give each colour back unchanged, made opaque.
+    const TColor32* src = source.Bits();
+    TColor32* out = result.Bits();
+    for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i) out[i] = src[i] | 0xFF000000u;
+    return result;
+  }
   const TBilinearAxis xs(source.Width(), width, HorzBits), ys(source.Height(), height, VertBits);
   // Two rows interpolated across, kept while consecutive target rows share
   // their source rows.

@@ -164,6 +164,23 @@ TEST(BilinearResize, KeepsFlatAreasFlatAndGradientsMonotonic) {
   EXPECT_TRUE(ResizeBilinear(TBitmap32(), 5, 5).Empty());
 }
 
+// A saver designed at the screen's size is "scaled" to the same size: every
+// pixel keeps its colour and becomes opaque, at any width (odd ones too).
+TEST(BilinearResize, TheSameSizeKeepsEveryColour) {
+  for (auto [w, h] : std::vector<std::pair<int, int>>{{1920, 1080}, {7, 3}, {1, 1}}) {
+    TBitmap32 src(w, h);
+    uint32_t state = 12345;
+    for (int i = 0; i < w * h; ++i) {
+      state = state * 1664525u + 1013904223u;
+      src.Bits()[i] = state;
+    }
+    const TBitmap32 out = ResizeBilinear(src, w, h);
+    ASSERT_EQ(out.Width(), w);
+    ASSERT_EQ(out.Height(), h);
+    for (int i = 0; i < w * h; ++i) ASSERT_EQ(out.Bits()[i], src.Bits()[i] | 0xFF000000u) << w << "x" << h << " at " << i;
+  }
+}
+
 TEST(NearestResize, CopiesWordsWithoutBlending) {
   // A mask-like bitmap of a few words in irregular blocks.
   const TColor32 words[] = {0, 0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFF00};
