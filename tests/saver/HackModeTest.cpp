@@ -36,7 +36,11 @@ std::string Hex(unsigned long window) {
 // window manager's frame (override-redirect) and children inside them.
 class THostWindows {
 public:
-  explicit THostWindows(const std::string& display) : FDisplay(XOpenDisplay(display.c_str())) {
+  // A server busy on a loaded machine may refuse a connection for a moment
+  // (EAGAIN, ECONNRESET) right after it answered another: try again a while.
+  explicit THostWindows(const std::string& display) {
+    const auto end = Clock::now() + 5s;
+    while (!(FDisplay = XOpenDisplay(display.c_str())) && Clock::now() < end) std::this_thread::sleep_for(50ms);
     if (!FDisplay) throw std::runtime_error("cannot open " + display);
   }
   ~THostWindows() { XCloseDisplay(FDisplay); }

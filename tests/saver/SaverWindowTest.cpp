@@ -94,6 +94,11 @@ public:
 
   std::string Log() const { return testsupport::Run("cat '" + (dir / "saver.log") + "'").Output; }
 
+  // What the X server holds, to tell why a window was not found.
+  static std::string Windows(const TXSession& x) {
+    return testsupport::Run("DISPLAY=" + x.Display() + " xwininfo -root -tree 2>&1 | head -20").Output;
+  }
+
   bool PrivateFolderExists(const std::string& saverName) const { return fs::exists(dir.Path() / "tmp" / saverName); }
 
   testsupport::TempDir dir;
@@ -101,7 +106,10 @@ public:
 
 // Whether the pointer's cursor on the display shows no pixel at all.
 bool CursorInvisible(const TXSession& x) {
-  Display* display = XOpenDisplay(x.Display().c_str());
+  // A busy server may refuse a connection for a moment: try again a while.
+  Display* display = nullptr;
+  const auto end = Clock::now() + 5s;
+  while (!(display = XOpenDisplay(x.Display().c_str())) && Clock::now() < end) std::this_thread::sleep_for(50ms);
   if (!display) return false;
   bool invisible = false;
   if (XFixesCursorImage* cursor = XFixesGetCursorImage(display)) {
@@ -148,7 +156,8 @@ void FullScreenShowsTheRenderedFrame(SaverWindowTest& t, bool windowManager) {
 
     TProcess p({saver, "/S"}, t.SaverEnv(x), t.dir / "saver.log");
     const std::string window = x.WaitWindow(Title);
-    ASSERT_FALSE(window.empty()) << (p.Running() ? "no window; " : "ended; ") << t.Log() << t.Stacks(p);
+    ASSERT_FALSE(window.empty()) << (p.Running() ? "no window; " : "ended; ") << t.Log() << t.Windows(x)
+                                 << t.Stacks(p);
     EXPECT_EQ(t.ScreenshotDifferences(x, "root", expected, "fullscreen.png"), 0);
     x.Run("xdotool key a");
     EXPECT_EQ(p.WaitExit(5s), 0);
@@ -189,7 +198,8 @@ TEST_F(SaverWindowTest, InputRules) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TProcess p({saver, "/S"}, SaverEnv(x), dir / "saver.log");
-    if (x.WaitWindow(Title).empty()) FAIL() << (p.Running() ? "no window; " : "ended; ") << Log() << Stacks(p);
+    if (x.WaitWindow(Title).empty())
+      FAIL() << (p.Running() ? "no window; " : "ended; ") << Log() << Windows(x) << Stacks(p);
     std::this_thread::sleep_for(200ms);
     for (const std::string& command : c.Commands) {
       x.Run(command);
