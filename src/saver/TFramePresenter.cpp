@@ -6,14 +6,14 @@
 
 namespace velmora {
 
-void TFramePresenter::PrepareHints() {
+void TFramePresenter::PrepareHints(bool Always) {
   // Default priority: an environment variable of the same name still wins.
-  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", Always ? SDL_HINT_OVERRIDE : SDL_HINT_DEFAULT);
 }
 
-TFramePresenter::TFramePresenter(SDL_Window* window) {
+TFramePresenter::TFramePresenter(SDL_Window* window, bool SoftwareOnly) {
   const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  const Uint32 flags = chosen && *chosen ? 0 : SDL_RENDERER_SOFTWARE;
+  const Uint32 flags = chosen && *chosen && !SoftwareOnly ? 0 : SDL_RENDERER_SOFTWARE;
   FRenderer = SDL_CreateRenderer(window, -1, flags);
   if (!FRenderer) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
   SDL_SetRenderDrawColor(FRenderer, 0, 0, 0, 255);

@@ -15,11 +15,13 @@ namespace velmora {
 class TFramePresenter {
 public:
   // Before SDL_CreateWindow: asks for the plain frame buffer (no GL behind
-  // it), unless the user's environment says otherwise.
-  static void PrepareHints();
+  // it), unless the user's environment says otherwise. Always: the GL paths
+  // can hang for ever when another program destroys the window drawn into.
+  static void PrepareHints(bool Always = false);
 
-  // Throws std::runtime_error when no renderer can be made.
-  explicit TFramePresenter(SDL_Window* window);
+  // Throws std::runtime_error when no renderer can be made. SoftwareOnly:
+  // the software renderer whatever SDL_RENDER_DRIVER says.
+  explicit TFramePresenter(SDL_Window* window, bool SoftwareOnly = false);
   ~TFramePresenter();
   TFramePresenter(const TFramePresenter&) = delete;
   TFramePresenter& operator=(const TFramePresenter&) = delete;

@@ -111,7 +111,7 @@ std::string TfmStndAlneScr::ContainerFile(const TSaverStart& Start) {
 int TfmStndAlneScr::Run() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  TFramePresenter::PrepareHints();
+  TFramePresenter::PrepareHints(FStart.HackWindow.has_value());
   // SDL passes X errors on to the handlers it finds in place.
   if (FStart.HackWindow) THackWindow::InstallErrorHandlers();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -282,7 +282,7 @@ void TfmStndAlneScr::PlaceInHostWindow() {
   if (!FWindow)
     throw std::runtime_error("cannot draw into the window " + THackWindow::Name(FHackWindow->Window()) + ": " +
                              SDL_GetError());
-  FPresenter = std::make_unique<TFramePresenter>(FWindow);
+  FPresenter = std::make_unique<TFramePresenter>(FWindow, true);
   THackWindow::InstallErrorHandlers();
 }
 
