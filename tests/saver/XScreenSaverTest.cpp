@@ -233,8 +233,12 @@ TEST_F(XScreenSaverTest, RunsTheInstalledSaverAndEndsItOnDeactivate) {
     std::vector<std::string> argv = FUser.Prefix();
     argv.insert(argv.end(), {"/usr/bin/xscreensaver", "-no-splash", "-verbose"});
     TProcess daemon(argv, Env(x), dir / "xscreensaver.log");
-    const auto ready = Clock::now() + 10s;
-    while (x.Run("xscreensaver-command -time").empty() && Clock::now() < ready) std::this_thread::sleep_for(50ms);
+    // It answers once it is ready (in well under a second on an idle machine).
+    const auto ready = Clock::now() + 30s;
+    bool answered = false;
+    while (!(answered = !x.Run("xscreensaver-command -time").empty()) && Clock::now() < ready)
+      std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(answered) << "xscreensaver did not answer; " << Log();
     x.Run("xscreensaver-command -select " + std::to_string(index + 1));
     const std::optional<pid_t> hack = WaitHack(15s);
     ASSERT_TRUE(hack) << "the hack did not start; " << Log();
