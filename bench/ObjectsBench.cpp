@@ -1,5 +1,5 @@
 // What the object workers cost: 100 started objects (20 of them animated GIFs
-// with painters) ticking on their own threads for one second of wall time,
+// playing) ticking on their workers for one second of wall time,
 // nothing drawn. Reported as CPU milliseconds of the whole process per second
 // of wall time (1000 = one core busy), and ticks per object per second.
 #include <benchmark/benchmark.h>

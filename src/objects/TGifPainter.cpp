@@ -138,44 +138,54 @@ void TGifPainter::SkipWholeLoops(uint32_t now) {
 }
 
 void TGifPainter::Start() {
-  if (FThread.joinable() || FImage.Frames.size() < 2 || FSpeed <= 0) return;
+  if (FTimer || FImage.Frames.size() < 2 || FSpeed <= 0) return;
   {
-    std::lock_guard<std::mutex> guard(FThreadMutex);
-    FStop = false;
+    std::lock_guard<std::mutex> guard(FTimerMutex);
+    FRunning = true;
+    FDueTime = std::chrono::steady_clock::now() + std::chrono::milliseconds(FrameTime(FCurrent));
   }
-  FThread = std::thread([this] { Execute(); });
+  FTimer = TTickTimer::Shared();
+  FTimer->Add(*this);
 }
 
 void TGifPainter::Stop() {
   {
-    std::lock_guard<std::mutex> guard(FThreadMutex);
-    FStop = true;
-    FWake.notify_all();
+    std::unique_lock<std::mutex> guard(FTimerMutex);
+    FRunning = false;
+    FIdle.wait(guard, [this] { return !FInTick; });
   }
-  if (FThread.joinable()) FThread.join();
+  if (FTimer) {
+    FTimer->Remove(*this);
+    FTimer.reset();
+  }
 }
 
-void TGifPainter::Execute() {
-  using clock = std::chrono::steady_clock;
-  auto due = clock::now() + std::chrono::milliseconds(FrameTime(FCurrent));
-  std::unique_lock<std::mutex> wait(FThreadMutex);
-  for (;;) {
-    // Sleep out the current frame with no lock of the object held.
-    if (FWake.wait_until(wait, due, [this] { return FStop; })) return;
-    wait.unlock();
-    bool more;
-    size_t shown;
-    {
-      std::lock_guard<std::mutex> guard(FLock);
-      more = NextFrame();
-      shown = FCurrent;
-    }
-    wait.lock();
-    if (!more) return;
-    due += std::chrono::milliseconds(FrameTime(shown));
-    // After a long stall, go on from now rather than racing through the backlog.
-    if (clock::now() - due > std::chrono::seconds(1)) due = clock::now();
+TTickClient::TClaim TGifPainter::ClaimTick(TTime now) {
+  std::lock_guard<std::mutex> guard(FTimerMutex);
+  if (!FRunning) return TClaim::Idle;
+  if (now < FDueTime) return TClaim::Wait;
+  FInTick = true;
+  return TClaim::Tick;
+}
+
+void TGifPainter::RunTick(TTime now) {
+  bool more;
+  size_t shown;
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    more = NextFrame();
+    shown = FCurrent;
   }
+  std::lock_guard<std::mutex> guard(FTimerMutex);
+  FInTick = false;
+  if (more) {
+    FDueTime += std::chrono::milliseconds(FrameTime(shown));
+    // After a long stall, go on from now rather than racing through the backlog.
+    if (now - FDueTime > std::chrono::seconds(1)) FDueTime = now;
+  } else {
+    FRunning = false;
+  }
+  FIdle.notify_all();
 }
 
 }  // namespace velmora

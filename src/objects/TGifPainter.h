@@ -8,22 +8,23 @@
 // to background" restores the key colour (an object's background is
 // transparent). Pixels that no frame paints keep exactly the key colour.
 //
-// The frames advance either on a painter thread of its own (Start), which
-// composes every frame under the owner's lock and sleeps with no lock held,
-// or by AdvanceTo(now) on the caller's thread (manual stepping); both use the
-// same composition. Composition allocates nothing.
+// The frames advance either on the shared tick timer (Start), which composes
+// a frame under the owner's lock when it is due and holds no lock of the
+// owner in between, or by AdvanceTo(now) on the caller's thread (manual
+// stepping); both use the same composition. Composition allocates nothing.
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "objects/TTickTimer.h"
 #include "platform/TBitmap32.h"
 #include "platform/TGifImage.h"
 
 namespace velmora {
 
-class TGifPainter {
+class TGifPainter final : public TTickClient {
 public:
   // The image and the picture are borrowed and must outlive the painter;
   // lock guards the picture. speedPercent is 0..1000 (0: the animation stands).
@@ -36,9 +37,9 @@ public:
   // Clears the picture to the key colour and paints frame 0, shown from now.
   // The caller holds the lock.
   void PaintFirstFrame(uint32_t now);
-  // Starts the painter thread (only for more than one frame).
+  // Starts painting on the timer (only for more than one frame).
   void Start();
-  // Stops the painter thread and waits for it to end; the picture keeps the
+  // Stops painting, waiting for a frame under way; the picture keeps the
   // frame last painted.
   void Stop();
   // Paints every frame that is due at `now` (manual stepping). The caller
@@ -61,7 +62,8 @@ private:
   // passed over without painting: a long jump of the clock costs at most one
   // loop of frames, with the same picture as playing every frame.
   void SkipWholeLoops(uint32_t now);
-  void Execute();
+  TClaim ClaimTick(TTime now) override;
+  void RunTick(TTime now) override;
 
   const TGifImage& FImage;
   TBitmap32& FPicture;
@@ -77,10 +79,13 @@ private:
   std::vector<TColor32> FSaved;    // the area under a "restore to previous" frame
   TRect FLoopArea;                 // what a new loop clears: every frame's area together
 
-  std::mutex FThreadMutex;
-  std::condition_variable FWake;
-  bool FStop = false;
-  std::thread FThread;
+  // Painting on the timer: FRunning, FInTick and FDueTime under FTimerMutex.
+  std::mutex FTimerMutex;
+  std::condition_variable FIdle;
+  bool FRunning = false;
+  bool FInTick = false;
+  TTime FDueTime{};
+  std::shared_ptr<TTickTimer> FTimer;  // while started
 };
 
 }  // namespace velmora

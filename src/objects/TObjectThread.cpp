@@ -1,7 +1,5 @@
 #include "objects/TObjectThread.h"
 
-#include <chrono>
-
 #include "objects/TAnimObject.h"
 
 namespace velmora {
@@ -11,29 +9,37 @@ TObjectThread::TObjectThread(TAnimObject& object) : FObject(object) {}
 TObjectThread::~TObjectThread() { Terminate(); }
 
 void TObjectThread::Resume() {
-  std::lock_guard<std::mutex> lock(FMutex);
-  if (FTerminated) return;
-  FPaused = false;
-  // The system thread is made at the first resume: an object that is never
-  // started (or is stepped by hand) costs no thread.
-  if (!FThread.joinable()) FThread = std::thread([this] { Execute(); });
-  FWake.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (FTerminated) return;
+    FPaused = false;
+  }
+  // The timer is joined at the first resume: an object that is never started
+  // (or is stepped by hand) costs nothing.
+  if (!FTimer) {
+    FTimer = TTickTimer::Shared();
+    FTimer->Add(*this);
+  } else {
+    FTimer->Wake();
+  }
 }
 
 void TObjectThread::Pause() {
   std::unique_lock<std::mutex> lock(FMutex);
   FPaused = true;
-  FWake.notify_all();
   FIdle.wait(lock, [this] { return !FInTick; });
 }
 
 void TObjectThread::Terminate() {
   {
-    std::lock_guard<std::mutex> lock(FMutex);
+    std::unique_lock<std::mutex> lock(FMutex);
     FTerminated = true;
-    FWake.notify_all();
+    FIdle.wait(lock, [this] { return !FInTick; });
   }
-  if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id()) FThread.join();
+  if (FTimer) {
+    FTimer->Remove(*this);
+    FTimer.reset();
+  }
 }
 
 bool TObjectThread::Paused() const {
@@ -46,28 +52,24 @@ uint64_t TObjectThread::TickCount() const {
   return FTickCount;
 }
 
-void TObjectThread::Execute() {
-  std::unique_lock<std::mutex> lock(FMutex);
-  for (;;) {
-    FWake.wait(lock, [this] { return FTerminated || !FPaused; });
-    if (FTerminated) break;
-    FInTick = true;
-    lock.unlock();
-    bool failed = false;
-    try {
-      FObject.LockedTick();
-    } catch (...) {
-      failed = true;  // this object stops changing; the others go on
-    }
-    lock.lock();
-    FInTick = false;
-    ++FTickCount;
-    FIdle.notify_all();
-    if (failed) break;
-    // Sleep with no lock held; a pause or termination wakes the worker early.
-    FWake.wait_for(lock, std::chrono::milliseconds(SleepMs), [this] { return FTerminated || FPaused; });
+TTickClient::TClaim TObjectThread::ClaimTick(TTime) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  if (FPaused || FTerminated || FFailed) return TClaim::Idle;
+  FInTick = true;
+  return TClaim::Tick;
+}
+
+void TObjectThread::RunTick(TTime) {
+  bool failed = false;
+  try {
+    FObject.LockedTick();
+  } catch (...) {
+    failed = true;  // this object stops changing; the others go on
   }
+  std::lock_guard<std::mutex> lock(FMutex);
   FInTick = false;
+  FFailed = FFailed || failed;
+  ++FTickCount;
   FIdle.notify_all();
 }
 

@@ -2,12 +2,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <string>
 #include <memory>
 #include <thread>
 
 #include "TestSupport.h"
 #include "objects/TAnimObjects.h"
 #include "objects/TGifObject.h"
+#include "objects/TGifPainter.h"
 #include "objects/TObjectThread.h"
 #include "platform/TClock.h"
 
@@ -158,4 +162,82 @@ TEST(ObjectStepping, AdvanceToTicksRunningObjectsOnTheFiveMillisecondGrid) {
   list[0].Stop();
   list.AdvanceTo(3000);
   EXPECT_EQ(list[0].StepCount, 3);
+}
+
+namespace {
+
+// Threads of this process, from /proc.
+int ProcessThreads() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return -1;
+}
+
+// Throws from its fade once armed: the error of one object's tick.
+class TFailingObject : public TCountingObject {
+public:
+  TFailingObject() {
+    AppearEffect = 1;
+    AppearEffectDur = 60;
+  }
+  ~TFailingObject() override { EndWorker(); }
+  void SetMasterAlpha(uint8_t alpha) override {
+    if (Armed.load()) throw std::runtime_error("broken fade");
+    TCountingObject::SetMasterAlpha(alpha);
+  }
+  std::atomic<bool> Armed{false};
+};
+
+}  // namespace
+
+// Started objects and playing GIFs share one timer thread, which ends with the
+// last of them; every object still ticks.
+TEST(TickTimer, HundredStartedObjectsAndTheirGifsShareOneThread) {
+  const int before = ProcessThreads();
+  std::string text;
+  for (int i = 0; i < 100; ++i)
+    text += "[Obj" + std::to_string(i) + "]\nObjType=" + (i % 5 == 0 ? "GIF" : "IMG") + "\nFilename=" +
+            testsupport::Fixture(std::string("objects/") + (i % 5 == 0 ? "ball.gif" : "alpha.png")) +
+            "\nMotion=" + std::to_string(i % 10) + "\nAnimSpeed=28\n";
+  {
+    TAnimObjects list;
+    list.SetNotifier([](const std::string&) {});
+    list.LoadFromText(text);
+    for (auto& o : list.Items) {
+      o->DesignWidth = o->OutputWidth = 640;
+      o->DesignHeight = o->OutputHeight = 480;
+      o->Start();
+    }
+    EXPECT_LE(ProcessThreads(), before + 1);
+    EXPECT_TRUE(WaitFor([&] {
+      for (auto& o : list.Items)
+        if (TicksOf(*o) < 3) return false;
+      return true;
+    }));
+    EXPECT_TRUE(WaitFor([&] {
+      TObjectGuard guard(list[0].Lock());
+      return static_cast<TGifObject&>(list[0]).Painter->CurrentFrame() != 0;  // the GIF plays
+    }));
+  }
+  EXPECT_TRUE(WaitFor([&] { return ProcessThreads() == before; }));
+}
+
+TEST(TickTimer, AnErrorInOneTickEndsOnlyThatObjectsWorker) {
+  TFailingObject failing;
+  TCountingObject other;
+  failing.Start();
+  other.Start();
+  ASSERT_TRUE(WaitFor([&] { return TicksOf(failing) >= 2 && TicksOf(other) >= 2; }));
+  failing.Armed = true;
+  ASSERT_TRUE(WaitFor([&] {
+    const uint64_t a = TicksOf(failing);
+    std::this_thread::sleep_for(20ms);
+    return TicksOf(failing) == a;
+  }));
+  const uint64_t failed = TicksOf(failing), going = TicksOf(other);
+  EXPECT_TRUE(WaitFor([&] { return TicksOf(other) >= going + 4; }));
+  EXPECT_EQ(TicksOf(failing), failed);
+  failing.Stop();  // stopping and destroying a failed worker still works
 }
