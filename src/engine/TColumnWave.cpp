@@ -128,7 +128,6 @@ __attribute__((target("avx2,fma"))) void OffsetsAvx2(const TColumnWave& wave, co
   const __m256d waveLength = _mm256_set1_pd(f.WaveLength), inverse = _mm256_set1_pd(f.InvWaveLength);
   const __m256d nearT = _mm256_set1_pd(f.HalfMinusMt), nearP = _mm256_set1_pd(f.HalfMinusMp);
   const __m256d sign = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
-  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));  // gather every lane
   constexpr int nearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
   const double step = fromRight ? -1.0 : 1.0;
   const double u0 = fromRight ? lastColumn - x0 : x0;
@@ -142,7 +141,11 @@ __attribute__((target("avx2,fma"))) void OffsetsAvx2(const TColumnWave& wave, co
     __m256d k = _mm256_fnmadd_pd(_mm256_floor_pd(_mm256_mul_pd(n, inverse)), waveLength, n);
     k = _mm256_add_pd(k, _mm256_and_pd(_mm256_cmp_pd(k, zero, _CMP_LT_OQ), waveLength));
     k = _mm256_sub_pd(k, _mm256_and_pd(_mm256_cmp_pd(k, waveLength, _CMP_GE_OQ), waveLength));
-    const __m256d p = _mm256_mul_pd(_mm256_mask_i32gather_pd(zero, cosTable, _mm256_cvttpd_epi32(k), all, 8), amplitude);
+    // Four loads rather than a gather instruction, which is slow on some processors.
+    alignas(16) int32_t index[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm256_cvttpd_epi32(k));
+    const __m256d cosines = _mm256_setr_pd(cosTable[index[0]], cosTable[index[1]], cosTable[index[2]], cosTable[index[3]]);
+    const __m256d p = _mm256_mul_pd(cosines, amplitude);
     const __m256d o = _mm256_round_pd(p, nearest);
     bad = _mm256_or_pd(bad, _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(p, o)), nearP, _CMP_GE_OQ));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_cvtpd_epi32(o));
