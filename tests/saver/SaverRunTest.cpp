@@ -136,7 +136,10 @@ TEST_F(SaverRunTest, SlotsStartOnTheirSchedules) {
   const double loop = r.FirstHeard(440);
   ASSERT_GE(loop, 0) << "the looping slot was never heard";
   const double fixed = r.FirstHeard(1320);
-  EXPECT_NEAR(fixed - loop, 2.0, 0.2);
+  // The disk driver writes late when the machine is busy and never catches
+  // up, so a pause can only look shorter in the file than it was.
+  EXPECT_GT(fixed - loop, 1.6);
+  EXPECT_LT(fixed - loop, 2.2);
   const double random = r.FirstHeard(2200);
   ASSERT_GE(random, 0);
   // RandomRange(1, 3): a pause of 1 or 2 seconds, never 3.
