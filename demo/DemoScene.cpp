@@ -329,10 +329,27 @@ TBitmap32 DrawGull(double phase) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || std::string(argv[1]) == "--help") {
-    std::fputs("Usage: velmora-demo-scene OUTDIR\nDraws the demo saver's pictures into OUTDIR.\n",
-               argc == 2 ? stdout : stderr);
-    return argc == 2 ? 0 : 2;
+  const char* usage =
+      "Usage: velmora-demo-scene OUTDIR\n"
+      "Draws the demo saver's pictures into the folder OUTDIR, which must exist.\n"
+      "\n"
+      "  --help   this text\n";
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+      std::fputs(usage, stdout);
+      return 0;
+    }
+  std::string problem;
+  if (argc < 2)
+    problem = "OUTDIR is missing";
+  else if (argc > 2)
+    problem = "more than one OUTDIR";
+  else if (argv[1][0] == '-')
+    problem = std::string("unknown option ") + argv[1];
+  if (!problem.empty()) {
+    std::fprintf(stderr, "velmora-demo-scene: %s\n", problem.c_str());
+    std::fputs(usage, stderr);
+    return 2;
   }
   const std::string out = std::string(argv[1]) + "/";
   try {

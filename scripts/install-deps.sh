@@ -3,6 +3,18 @@
 # when everything is present: apt-get runs only for packages that are missing.
 set -euo pipefail
 
+usage="Usage: scripts/install-deps.sh
+Installs the Debian packages the build and the tests need (apt-get, as root or
+through sudo), only those that are missing.
+
+  --help   this text"
+case "${1-}" in -h | --help) echo "$usage"; exit 0 ;; esac
+if [ $# -gt 0 ]; then
+  echo "install-deps.sh: unknown argument $1" >&2
+  echo "$usage" >&2
+  exit 2
+fi
+
 PACKAGES=(
   # build
   build-essential cmake pkg-config ccache

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
-"""Writes the largest saver file the readers accept, to measure the memory of
+"""Usage: make-largest-saver.py OUT.scr [SIDE]   (SIDE: the background's side,
+default 8192; smaller values give a quick run of the same shape).
+
+Writes the largest saver file the readers accept, to measure the memory of
 rendering it (scripts/measure-render-memory.sh):
   - a background of 64 Mpixels (8192 x 8192, the most pixels a picture may
     have), with an area mask of the same size that puts every pixel on a wave;
   - all eight wave layers on, and rain at its largest count;
   - 101 objects (the most a list holds): animated GIFs and still PNGs whose
     pictures together ask for more than the object picture budget, so the
-    budget is filled and the last pictures are refused.
-Usage: make-largest-saver.py OUT.scr [SIDE]   (SIDE: the background's side,
-default 8192; smaller values give a quick run of the same shape)."""
+    budget is filled and the last pictures are refused."""
 import importlib.util
 import os
 import subprocess
@@ -35,8 +36,20 @@ def magick(tmp, args, name):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
-        sys.exit("usage: make-largest-saver.py OUT.scr [SIDE]")
+    args = sys.argv[1:]
+    if "--help" in args or "-h" in args:
+        print(__doc__.strip())
+        return
+    problem = None
+    if not args or len(args) > 2:
+        problem = "OUT.scr is missing" if not args else "too many arguments"
+    elif args[0].startswith("-"):
+        problem = "unknown option " + args[0]
+    elif len(args) == 2 and not args[1].isdigit():
+        problem = "SIDE must be a whole number, not " + args[1]
+    if problem:
+        print("make-largest-saver.py: %s\nUsage: make-largest-saver.py OUT.scr [SIDE]" % problem, file=sys.stderr)
+        sys.exit(2)
     out_path = sys.argv[1]
     side = int(sys.argv[2]) if len(sys.argv) == 3 else 8192
     s = seeds_module()

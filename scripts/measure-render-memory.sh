@@ -6,6 +6,19 @@
 # Usage: scripts/measure-render-memory.sh [FRAMES] [SIDE]   (build first: make build)
 set -euo pipefail
 
+usage="Usage: scripts/measure-render-memory.sh [FRAMES] [SIDE]
+Peak memory of velmora-tool render on the largest saver (build first: make build).
+
+  FRAMES   frames to render (default 3)
+  SIDE     the background's side in pixels (default 8192; smaller runs quicker)
+  --help   this text
+The build folder is \$BUILD (default build)."
+case "${1-}" in -h | --help) echo "$usage"; exit 0 ;; esac
+for arg in "$@"; do
+  [[ "$arg" =~ ^[1-9][0-9]*$ ]] || { echo "measure-render-memory.sh: not a positive number: $arg" >&2; echo "$usage" >&2; exit 2; }
+done
+[ $# -le 2 ] || { echo "measure-render-memory.sh: too many arguments" >&2; echo "$usage" >&2; exit 2; }
+
 BUILD=${BUILD:-build}
 FRAMES=${1:-3}
 SIDE=${2:-8192}

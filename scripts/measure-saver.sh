@@ -13,6 +13,20 @@
 # Usage: scripts/measure-saver.sh [SECONDS]   (build first: make build)
 set -euo pipefail
 
+usage="Usage: scripts/measure-saver.sh [SECONDS]
+Start time, CPU, memory and frame times of the saver at 1920x1080 under Xvfb
+(build first: make build).
+
+  SECONDS  how long each saver runs (default 10)
+  --help   this text
+The build folder is \$BUILD (default build)."
+case "${1-}" in -h | --help) echo "$usage"; exit 0 ;; esac
+if [ $# -gt 1 ] || { [ $# -eq 1 ] && ! [[ "$1" =~ ^[1-9][0-9]*$ ]]; }; then
+  echo "measure-saver.sh: expected at most one whole number of SECONDS, got: $*" >&2
+  echo "$usage" >&2
+  exit 2
+fi
+
 BUILD=${BUILD:-build}
 RUN_SECONDS=${1:-10}
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-measure-XXXXXX")

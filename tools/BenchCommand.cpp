@@ -27,11 +27,30 @@ struct TBenchOptions {
   std::optional<TScreenSize> Size;
   int Threads = TWorkerPool::DefaultThreadCount();
   std::optional<int> ClockPos;  // draw the clock in this corner
+  bool Help = false;
 };
+
+void Usage(FILE* out) {
+  std::fputs(
+      "Usage: velmora-tool bench FILE [OPTIONS]\n"
+      "Renders frames of the project or saver FILE as fast as it can and prints the\n"
+      "median frame time, wave pass time and the time of one plain frame copy.\n"
+      "\n"
+      "  --frames N       how many frames (1 to 1000000, default 300)\n"
+      "  --size WxH       scale the project to this size first\n"
+      "  --threads N      rendering threads (1 to 64, default: one per core)\n"
+      "  --clock-pos N    draw the clock: 0 top left, 1 top right, 2 bottom left, 3 bottom right\n"
+      "  --help           this text\n",
+      out);
+}
 
 std::string Parse(const std::vector<std::string>& args, TBenchOptions& o) {
   TArgCursor arg(args);
   while (arg.Next()) {
+    if (arg.IsHelp()) {
+      o.Help = true;
+      return {};
+    }
     if (arg.Is("--frames")) {
       auto v = arg.Number(1, 1000000);
       if (!v) return "--frames needs a count from 1 to 1000000";
@@ -128,9 +147,13 @@ int Bench(const TBenchOptions& o) {
 int RunBench(const std::vector<std::string>& args) {
   TBenchOptions options;
   const std::string problem = Parse(args, options);
+  if (options.Help) {
+    Usage(stdout);
+    return 0;
+  }
   if (!problem.empty()) {
     std::fprintf(stderr, "velmora-tool bench: %s\n", problem.c_str());
-    std::fputs("Usage: velmora-tool bench FILE [--frames N] [--size WxH] [--threads N] [--clock-pos N]\n", stderr);
+    Usage(stderr);
     return 2;
   }
   return Bench(options);

@@ -30,7 +30,11 @@ void Usage(FILE* out) {
       "Writes every resource of SAVER's container into DIR (created when missing)\n"
       "under the name its header gives it, and prints what it wrote. Names are\n"
       "checked as the player checks them. An existing file is replaced only with\n"
-      "--force.\n",
+      "--force.\n"
+      "\n"
+      "  --out DIR   the folder for the resources\n"
+      "  --force     replace files that exist\n"
+      "  --help      this text\n",
       out);
 }
 

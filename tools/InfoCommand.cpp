@@ -211,8 +211,20 @@ TJson Report(const std::string& file, const std::optional<TContainerFacts>& cont
   return j;
 }
 
-int Usage() {
-  std::fputs("Usage: velmora-tool info [--json] FILE\n", stderr);
+void Usage(FILE* out) {
+  std::fputs(
+      "Usage: velmora-tool info [--json] FILE\n"
+      "Prints what the project or saver FILE holds: title, sizes, waves, weather,\n"
+      "sounds, objects, and for a saver its resource container.\n"
+      "\n"
+      "  --json   the same as one JSON object\n"
+      "  --help   this text\n",
+      out);
+}
+
+int BadUsage(const std::string& problem) {
+  std::fprintf(stderr, "velmora-tool info: %s\n", problem.c_str());
+  Usage(stderr);
   return 2;
 }
 
@@ -263,14 +275,20 @@ int RunInfo(const std::vector<std::string>& args) {
   bool json = false;
   std::optional<std::string> file;
   for (const std::string& arg : args) {
-    if (arg == "--json" && !json)
+    if (arg == "--help" || arg == "-h") {
+      Usage(stdout);
+      return 0;
+    }
+    if (arg == "--json")
       json = true;
-    else if (!file && (arg.empty() || arg[0] != '-' || arg == "-"))
-      file = arg;
+    else if (!arg.empty() && arg[0] == '-' && arg != "-")
+      return BadUsage("unknown option " + arg);
+    else if (file)
+      return BadUsage("more than one FILE");
     else
-      return Usage();
+      file = arg;
   }
-  if (!file) return Usage();
+  if (!file) return BadUsage("FILE is missing");
   try {
     return Info(*file, json);
   } catch (const std::exception& e) {

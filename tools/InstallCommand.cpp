@@ -53,13 +53,19 @@ void Usage(FILE* out, const char* command) {
         "Usage: velmora-tool install SAVER [--dry-run]\n"
         "Copies SAVER into $XDG_DATA_HOME/velmora/savers/ (default ~/.local/share) and adds it to\n"
         "the programs list of ~/.xscreensaver as \"Velmora: TITLE\" (replacing an earlier line\n"
-        "for the same file). --dry-run prints the change without making it.\n",
+        "for the same file).\n"
+        "\n"
+        "  --dry-run   print the change without making it\n"
+        "  --help      this text\n",
         out);
   else
     std::fputs(
         "Usage: velmora-tool uninstall SAVER [--dry-run]\n"
         "Removes the saver named SAVER (the file name given to install, e.g. Lake.scr) from\n"
-        "~/.xscreensaver and from $XDG_DATA_HOME/velmora/savers/. --dry-run prints the change.\n",
+        "~/.xscreensaver and from $XDG_DATA_HOME/velmora/savers/.\n"
+        "\n"
+        "  --dry-run   print the change without making it\n"
+        "  --help      this text\n",
         out);
 }
 
@@ -80,10 +86,12 @@ std::optional<int> Parse(const std::vector<std::string>& args, const char* comma
       o.Saver = a;
     } else {
       std::fprintf(stderr, "velmora-tool %s: more than one SAVER\n", command);
+      Usage(stderr, command);
       return 2;
     }
   }
   if (o.Saver.empty()) {
+    std::fprintf(stderr, "velmora-tool %s: SAVER is missing\n", command);
     Usage(stderr, command);
     return 2;
   }

@@ -23,7 +23,10 @@ void Usage(FILE* out) {
       "Writes a project file from the scene description SCENE.ini (UTF-8): the\n"
       "background picture, the mask painted in the six layer colours, the wave\n"
       "layers, weather, sounds and objects. Paths in SCENE.ini are relative to its\n"
-      "folder. An existing FILE.zqp is replaced only when the new one is complete.\n",
+      "folder. An existing FILE.zqp is replaced only when the new one is complete.\n"
+      "\n"
+      "  --out FILE.zqp   the project file to write\n"
+      "  --help           this text\n",
       out);
 }
 

@@ -61,7 +61,15 @@ void Usage(FILE* out) {
       "velmora-tool) with the project, its sounds, its object pictures and the music\n"
       "appended. The files the project names are taken relative to the project's\n"
       "folder; a Windows path is looked for by its bare name there. --exe also\n"
-      "writes NAME.exe, the copy that plays in a window. Volumes are 0 to 100.\n",
+      "writes NAME.exe, the copy that plays in a window.\n"
+      "\n"
+      "  --out NAME.scr       the saver to write\n"
+      "  --engine PATH        the engine to copy (default: StandAloneScr.exe beside velmora-tool)\n"
+      "  --music FILE         music to play with the saver\n"
+      "  --music-volume N     its volume, 0 to 100 (default 100)\n"
+      "  --sound-volume N     the volume of the project's sounds, 0 to 100 (default 100)\n"
+      "  --exe                also write NAME.exe\n"
+      "  --help               this text\n",
       out);
 }
 

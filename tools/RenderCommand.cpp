@@ -37,14 +37,29 @@ struct TRenderOptions {
   std::optional<TTimeOfDay> Time;
   std::optional<long long> ClockPos;
   int Threads = TWorkerPool::DefaultThreadCount();
+  bool Help = false;
 };
 
-void Usage() {
+void Usage(FILE* out) {
   std::fputs(
-      "Usage: velmora-tool render FILE --frames N --out DIR [--step MS] [--seed S] [--size WxH]\n"
-      "                           [--window WxH] [--stretch] [--proportional] [--speed PERCENT]\n"
-      "                           [--time HH:MM:SS] [--clock-pos N] [--threads N]\n",
-      stderr);
+      "Usage: velmora-tool render FILE --frames N --out DIR [OPTIONS]\n"
+      "Renders N frames of the project or saver FILE into DIR as frame-0001.png, ...\n"
+      "The same arguments give the same bytes.\n"
+      "\n"
+      "  --frames N          how many frames (0 to 1000000)\n"
+      "  --out DIR           the folder for the frames (created when missing)\n"
+      "  --step MS           virtual milliseconds from one frame to the next (default 32)\n"
+      "  --seed S            seed of every random generator (default 1)\n"
+      "  --size WxH          full screen of this size (default: the picture's own size)\n"
+      "  --window WxH        a window of this client size instead (no clock)\n"
+      "  --stretch           scale the picture to the screen or window\n"
+      "  --proportional      with --stretch, keep the picture's proportions\n"
+      "  --speed PERCENT     play at this speed (1 to 100000)\n"
+      "  --time HH:MM:SS     show the clock, starting at this time of day\n"
+      "  --clock-pos N       show the clock: 0 top left, 1 top right, 2 bottom left, 3 bottom right\n"
+      "  --threads N         rendering threads (1 to 64, default: one per core)\n"
+      "  --help              this text\n",
+      out);
 }
 
 std::optional<TTimeOfDay> ParseTime(const std::string& text) {
@@ -59,6 +74,10 @@ std::optional<TTimeOfDay> ParseTime(const std::string& text) {
 std::string Parse(const std::vector<std::string>& args, TRenderOptions& o) {
   TArgCursor arg(args);
   while (arg.Next()) {
+    if (arg.IsHelp()) {
+      o.Help = true;
+      return {};
+    }
     if (arg.Is("--frames")) {
       auto v = arg.Number(0, 1000000);
       if (!v) return "--frames needs a count from 0 to 1000000";
@@ -211,9 +230,13 @@ int Render(const TRenderOptions& o) {
 int RunRender(const std::vector<std::string>& args) {
   TRenderOptions options;
   const std::string problem = Parse(args, options);
+  if (options.Help) {
+    Usage(stdout);
+    return 0;
+  }
   if (!problem.empty()) {
     std::fprintf(stderr, "velmora-tool render: %s\n", problem.c_str());
-    Usage();
+    Usage(stderr);
     return 2;
   }
   return Render(options);

@@ -15,6 +15,8 @@ public:
   // Moves to the next argument; false when there is none.
   bool Next() { return ++FIndex < FArgs.size(); }
   bool Is(const char* option) const { return FArgs[FIndex] == option; }
+  // The current argument asks for the command's help text.
+  bool IsHelp() const { return Is("--help") || Is("-h"); }
   // The argument after the current option, taken; nullopt at the end.
   std::optional<std::string> Value();
   // The value as a whole number from min to max; nullopt when missing or out of range.

@@ -15,7 +15,7 @@ void Usage(FILE* out) {
       "  info [--json] FILE      summary of a project or saver file\n"
       "  render FILE --frames N --out DIR [options]\n"
       "                          render frames deterministically to PNG files\n"
-      "  bench FILE [--frames N] [--size WxH]\n"
+      "  bench FILE [options]\n"
       "                          measure the frame time\n"
       "  install SAVER [--dry-run]\n"
       "                          make SAVER an XScreenSaver hack of this user\n"
@@ -27,7 +27,9 @@ void Usage(FILE* out) {
       "       [--music-volume N] [--sound-volume N] [--exe]\n"
       "                          make a saver: the engine with the project appended\n"
       "  extract SAVER --out DIR [--force]\n"
-      "                          write every resource of a saver into DIR\n",
+      "                          write every resource of a saver into DIR\n"
+      "\n"
+      "velmora-tool COMMAND --help tells the options of COMMAND.\n",
       out);
 }
 
@@ -35,6 +37,7 @@ void Usage(FILE* out) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
+    std::fputs("velmora-tool: COMMAND is missing\n", stderr);
     Usage(stderr);
     return 2;
   }

@@ -55,6 +55,7 @@ std::optional<int> Parse(int argc, char** argv, TOptions& o) {
     } else if (a == "--window-id" || a == "-window-id") {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "velmora-play: %s needs a window number\n", a.c_str());
+        Usage(stderr);
         return 2;
       }
       o.EngineOptions.push_back(a);
@@ -67,10 +68,12 @@ std::optional<int> Parse(int argc, char** argv, TOptions& o) {
       o.File = a;
     } else {
       std::fprintf(stderr, "velmora-play: more than one FILE (%s)\n", a.c_str());
+      Usage(stderr);
       return 2;
     }
   }
   if (o.File.empty()) {
+    std::fputs("velmora-play: FILE is missing\n", stderr);
     Usage(stderr);
     return 2;
   }
