@@ -48,10 +48,9 @@ int FuzzScene(const uint8_t* data, size_t size) {
   project.ScaleToSize(true, ScreenWidth, ScreenHeight);
   {
     TAnimEngine engine(clock, 5u);
-    engine.ShowClock = true;
-    engine.SetProject(project);
-    engine.Prepare();
-    engine.SetWeather(project.Weather.Kind > 0);
+    TAnimEngine::TStartOptions start;
+    start.ShowClock = true;
+    engine.Start(project, start);
     for (int frame = 0; frame < Frames; ++frame) {
       clock.Advance(FrameMs);
       if (project.Objects) project.Objects->AdvanceTo(clock.Ticks());

@@ -99,12 +99,11 @@ int Bench(const TBenchOptions& o) {
   int width = 0, height = 0;
   {
     TAnimEngine engine(clock, 1u);
-    engine.SetThreadCount(o.Threads);
-    engine.SetProject(project);
-    engine.ShowClock = o.ClockPos.has_value();
-    engine.Clock().ClockPos = static_cast<uint8_t>(o.ClockPos.value_or(1));
-    engine.Prepare();
-    engine.SetWeather(project.Weather.Kind > 0);
+    TAnimEngine::TStartOptions start;
+    start.Threads = o.Threads;
+    start.ShowClock = o.ClockPos.has_value();
+    start.ClockPos = static_cast<uint8_t>(o.ClockPos.value_or(1));
+    engine.Start(project, start);
     width = engine.Width();
     height = engine.Height();
     const size_t pixels = size_t(width) * size_t(height);

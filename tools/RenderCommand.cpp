@@ -178,13 +178,12 @@ int Render(const TRenderOptions& o) {
   int status = 0;
   {
     TAnimEngine engine(clock, seed);
-    engine.SetThreadCount(o.Threads);
-    engine.SetProject(project);
+    TAnimEngine::TStartOptions start;
+    start.Threads = o.Threads;
     // A windowed saver never shows the clock.
-    engine.ShowClock = !o.Window && (o.Time.has_value() || o.ClockPos.has_value());
-    engine.Clock().ClockPos = static_cast<uint8_t>(o.ClockPos.value_or(1));
-    engine.Prepare();
-    engine.SetWeather(project.Weather.Kind > 0);
+    start.ShowClock = !o.Window && (o.Time.has_value() || o.ClockPos.has_value());
+    start.ClockPos = static_cast<uint8_t>(o.ClockPos.value_or(1));
+    engine.Start(project, start);
 
     TBitmap32 screen;
     if (o.Size) screen.SetSize(o.Size->Width, o.Size->Height);

@@ -253,9 +253,8 @@ int TfmCOnfig::Position() const { return static_cast<int>(tbSpeed.get_value() + 
 void TfmCOnfig::SetPreview(bool On) {
   FPreviewTimer.disconnect();
   if (!On || !FEngine || !FProject) return;
-  FEngine->SetProject(*FProject);
-  FEngine->Prepare();
-  FEngine->SetWeather(FProject->Weather.Kind > 0);
+  // The preview never shows the clock.
+  FEngine->Start(*FProject, TAnimEngine::TStartOptions{});
   ScheduleFrame(1);
 }
 

@@ -32,6 +32,15 @@ TAnimEngine::TAnimEngine(const velmora::TClock& clock, std::optional<uint32_t> s
 
 TAnimEngine::~TAnimEngine() = default;
 
+void TAnimEngine::Start(TProject& project, const TStartOptions& options) {
+  FWaves.SetThreadCount(options.Threads);
+  SetProject(project);
+  FShowClock = options.ShowClock;
+  FClock.ClockPos = options.ClockPos;
+  Prepare();
+  SetWeather(options.Weather && project.Weather.Kind > 0);
+}
+
 void TAnimEngine::SetProject(TProject& project) {
   FProject = &project;
   FBackground = &project.Background;
@@ -50,13 +59,13 @@ void TAnimEngine::Prepare() {
   // 4 and 5: the clock is a square whose side is an eighth of the width.
   FClock.Colour = 0xFFFFFF;
   FClock.Alpha = 180;
-  if (ShowClock) {
+  if (FShowClock) {
     const int side = static_cast<int>(Round(FWidth / 8.0L));
     FClock.SetSize(side, side);
   }
   // 6: the weather kind decides here, as WeatherOn is not set yet.
   const bool objects = FObjects != nullptr && FObjects->Count() > 0;
-  if (FProject->Weather.Kind > 0 || objects || ShowClock) FFrameBitmap.SetSize(FWidth, FHeight);
+  if (FProject->Weather.Kind > 0 || objects || FShowClock) FFrameBitmap.SetSize(FWidth, FHeight);
   // 7 and 8.
   FRandom.Seed(FSeed ? *FSeed : TRandom::ClockSeed());
   FWaves.ResetPhases();
@@ -98,8 +107,6 @@ void TAnimEngine::SetWeather(bool on) {
     FSnow->Reset();
   } else if (weather.Kind == 2) {
     FRain = std::make_unique<TRain>(NextSeed());
-    FRain->StreakLength = 10;
-    FRain->SetCount(100);
     FRain->Bitmap = &FFrameBitmap;
     FRain->SetCount(weather.Count);
     FRain->Reset();
@@ -122,7 +129,7 @@ void TAnimEngine::RenderFrame() {
   // 4 to 6.
   DrawObjects();
   if (FWeatherOn) StepWeather(elapsed);
-  if (ShowClock) DrawClock();
+  if (FShowClock) DrawClock();
   FTimes.WavesMs = MsBetween(start, waves);
   FTimes.FrameMs = MsBetween(start, TSteady::now());
   FTimes.WavesCpuMs = wavesCpu - startCpu;
@@ -132,7 +139,7 @@ void TAnimEngine::RenderFrame() {
 TBitmap32& TAnimEngine::OutputBitmap() { return NeedsComposing() ? FFrameBitmap : FWaveBitmap; }
 
 bool TAnimEngine::NeedsComposing() const {
-  return FWeatherOn || (FObjects != nullptr && FObjects->Count() > 0) || ShowClock;
+  return FWeatherOn || (FObjects != nullptr && FObjects->Count() > 0) || FShowClock;
 }
 
 // First to last: later objects cover earlier ones. Each object is read and

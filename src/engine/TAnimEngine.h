@@ -46,27 +46,26 @@ public:
   TAnimEngine(const TAnimEngine&) = delete;
   TAnimEngine& operator=(const TAnimEngine&) = delete;
 
-  // Stores the references into the project and copies its speed.
-  void SetProject(TProject& project);
-  // Sizes the bitmaps, builds the wave tables, starts the objects and composes
-  // (and discards) a first frame.
-  void Prepare();
-  // Creates or destroys the particle effect of the project's weather kind.
+  // How an owner starts the engine.
+  struct TStartOptions {
+    int Threads = 1;         // threads of the wave pass; every count gives the same frames
+    bool ShowClock = false;  // draw the clock face
+    uint8_t ClockPos = 1;    // its corner: 0 top left, 1 top right, 2 bottom left, 3 bottom right
+    bool Weather = true;     // rain or snow, when the project has a weather kind
+  };
+
+  // Starts (or restarts) the engine on a project, which must outlive it or
+  // the next Start: takes the project's references and speed, sizes the
+  // bitmaps, builds the wave tables, starts every object, composes and
+  // discards a first frame, then switches the weather on or off.
+  void Start(TProject& project, const TStartOptions& options);
+  // Switches the project's weather effect on (new particles) or off while running.
   void SetWeather(bool on);
   // Composes the next frame.
   void RenderFrame();
   // The frame: FrameBitmap when something is drawn over the waves, else
-  // WaveBitmap. Valid until the next RenderFrame, Prepare or destruction.
+  // WaveBitmap. Valid until the next RenderFrame, Start or destruction.
   TBitmap32& OutputBitmap();
-
-  // Threads of the wave pass (1: the caller's only). The output is the same
-  // for every count.
-  void SetThreadCount(int count) { FWaves.SetThreadCount(count); }
-  int ThreadCount() const { return FWaves.ThreadCount(); }
-
-  // Written by the owner before Prepare.
-  bool ShowClock = false;
-  engine::TClock& Clock() { return FClock; }
 
   // Read by the owner: the project's background (its size centres the frame).
   const TBitmap32* Background() const { return FBackground; }
@@ -81,8 +80,13 @@ public:
   TWavePass& Waves() { return FWaves; }
   uint32_t LastTick() const { return FLastTick; }
   const TFrameTimes& LastFrameTimes() const { return FTimes; }
+  int ThreadCount() const { return FWaves.ThreadCount(); }
+  bool ShowClock() const { return FShowClock; }
+  const engine::TClock& Clock() const { return FClock; }
 
 private:
+  void SetProject(TProject& project);
+  void Prepare();
   bool NeedsComposing() const;
   void DrawObjects();
   void StepWeather(uint32_t elapsed);
@@ -107,6 +111,7 @@ private:
   TWavePass FWaves;
   uint32_t FLastTick = 0;
   bool FWeatherOn = false;
+  bool FShowClock = false;
   std::unique_ptr<TSnow> FSnow;
   std::unique_ptr<TRain> FRain;
   engine::TClock FClock;

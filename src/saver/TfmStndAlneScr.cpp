@@ -77,14 +77,6 @@ double RealTimeSeconds() {
 
 }  // namespace
 
-void StartEngine(TAnimEngine& Engine, TProject& Project, bool ShowClock, uint8_t ClockPos) {
-  Engine.SetProject(Project);
-  Engine.ShowClock = ShowClock;
-  Engine.Clock().ClockPos = ClockPos;
-  Engine.Prepare();
-  Engine.SetWeather(Project.Weather.Kind > 0);
-}
-
 TfmStndAlneScr::TfmStndAlneScr(TSaverStart Start) : FStart(std::move(Start)) {}
 
 TfmStndAlneScr::~TfmStndAlneScr() {
@@ -219,7 +211,10 @@ void TfmStndAlneScr::FormShow() {
   if (FHackMode && GCloseRequested) return;
   if (FMusic) PlayMusic(FMusicFile);
   FProject->SetSpeed(FSpeed);
-  StartEngine(*FEngine, *FProject, FShowClock, FClockPos);
+  TAnimEngine::TStartOptions start;
+  start.ShowClock = FShowClock;
+  start.ClockPos = FClockPos;
+  FEngine->Start(*FProject, start);
   Mark("engine prepared");
   FLastMouseX = -1;
   FLastMouseY = -1;

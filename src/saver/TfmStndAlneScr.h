@@ -49,10 +49,6 @@ struct TSaverStart {
   bool Silent = false;
 };
 
-// Starts the engine on a project with the clock settings; one place, so that
-// every front end starts it the same way.
-void StartEngine(TAnimEngine& Engine, TProject& Project, bool ShowClock, uint8_t ClockPos);
-
 class TfmStndAlneScr {
 public:
   explicit TfmStndAlneScr(TSaverStart Start);

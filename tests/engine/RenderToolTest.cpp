@@ -88,7 +88,7 @@ TEST(RenderTool, FramesMatchAnIndependentComputationOfTheWaves) {
   ASSERT_TRUE(project.LoadFromFile(scene.Project)) << project.LoadError();
   wavereference::TReferenceWaves reference(project.Background, project.AreaMask, project.WaveParams, 3);
   TBitmap32 wave(project.Background.Width(), project.Background.Height());
-  reference.Render(wave, 0, 120);  // the frame Prepare composes and discards
+  reference.Render(wave, 0, 120);  // the frame Start composes and discards
   wave = project.Background;
   int moving = 0;
   for (int n = 1; n <= 4; ++n) {

@@ -72,14 +72,16 @@ struct EngineFixture {
     Project.Objects->Add(std::move(object));
     return result;
   }
+  // Starts without the weather, as an owner whose weather is off.
   void Start() {
-    Engine.SetProject(Project);
-    Engine.Prepare();
+    Options.Weather = false;
+    Engine.Start(Project, Options);
   }
 
   TManualClock Clock;
   TProject Project;
   TAnimEngine Engine{Clock, 5u};
+  TAnimEngine::TStartOptions Options;
 };
 
 bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
@@ -128,7 +130,7 @@ TEST(AnimEngine, LaterObjectsCoverEarlierOnesAndEachIsDrawnUnderItsLock) {
   EXPECT_FALSE(second.LockFreeWhileDrawing);
 }
 
-TEST(AnimEngine, PrepareSetsTheObjectsOutputAndDesignSizeAndStartsThem) {
+TEST(AnimEngine, StartSetsTheObjectsOutputAndDesignSizeAndStartsThem) {
   EngineFixture f(80, 40);
   f.Project.DesignWidth = 160;
   f.Project.DesignHeight = 100;
@@ -141,11 +143,11 @@ TEST(AnimEngine, PrepareSetsTheObjectsOutputAndDesignSizeAndStartsThem) {
   EXPECT_TRUE(square.Running);
 }
 
-TEST(AnimEngine, FirstFrameAfterPrepareStartsFromThePlainBackground) {
+TEST(AnimEngine, FirstFrameAfterStartIsComposedFromThePlainBackground) {
   EngineFixture f;
   f.Project.WaveParams[0].WaveSpeed = 0;  // the same wave in every frame
   f.Start();
-  // Prepare's own frame moved the band, then the background was put back.
+  // Start's own frame moved the band, then the background was put back.
   EXPECT_TRUE(SamePixels(f.Engine.WaveBitmap(), f.Project.Background));
   f.Engine.RenderFrame();
   // Outside the band nothing is ever written.
@@ -167,12 +169,12 @@ TEST(AnimEngine, ElapsedTimeAcrossTheTickWrapIsTheSmallDifference) {
   EXPECT_EQ(f.Engine.LastTick(), 0x10u);
 }
 
-TEST(AnimEngine, SpeedIsCopiedAtSetProject) {
+TEST(AnimEngine, SpeedIsCopiedAtStart) {
   EngineFixture f(16, 16);
   f.Project.WaveParams[0].WaveSpeed = 25;
   f.Project.SetSpeed(200);
   f.Start();
-  f.Project.SetSpeed(50);  // reaches the engine only through another SetProject
+  f.Project.SetSpeed(50);  // reaches the engine only through another Start
   f.Clock.Advance(32);
   f.Engine.RenderFrame();
   EXPECT_EQ(f.Engine.Speed(), 200);
@@ -182,7 +184,7 @@ TEST(AnimEngine, SpeedIsCopiedAtSetProject) {
 TEST(AnimEngine, ClockSideIsAnEighthOfTheWidthRoundedToEven) {
   for (auto [width, side] : {std::pair{1012, 126}, std::pair{1020, 128}}) {
     EngineFixture f(width, 200);
-    f.Engine.ShowClock = true;
+    f.Options.ShowClock = true;
     f.Start();
     EXPECT_EQ(f.Engine.Clock().Width(), side);
     EXPECT_EQ(f.Engine.Clock().Height(), side);
@@ -198,7 +200,7 @@ TEST(AnimEngine, SetWeatherCreatesTheProjectsEffectAndRecreatesItOnEveryCall) {
   f.Project.Weather.Opacity = 9;
   f.Project.Weather.SpeedIndex = 10;
   f.Start();
-  EXPECT_EQ(f.Engine.Snow(), nullptr);  // not switched on by Prepare
+  EXPECT_EQ(f.Engine.Snow(), nullptr);  // not switched on
   EXPECT_EQ(f.Engine.FrameBitmap().Width(), 64);
   f.Engine.SetWeather(true);
   ASSERT_NE(f.Engine.Snow(), nullptr);
@@ -233,8 +235,7 @@ TEST(AnimEngine, EmptyBackgroundGivesFramesWithoutRowsAndPhasesStillAdvance) {
   project.WaveParams[2].WaveSpeed = 50;
   project.WaveParams[2].Direction = 1;
   TAnimEngine engine(clock, 1u);
-  engine.SetProject(project);
-  engine.Prepare();
+  engine.Start(project, TAnimEngine::TStartOptions{});
   clock.Advance(10);
   engine.RenderFrame();
   EXPECT_TRUE(engine.OutputBitmap().Empty());
@@ -246,9 +247,9 @@ TEST(AnimEngine, SameSeedAndClockGiveTheSameFrames) {
   for (EngineFixture* f : {&a, &b}) {
     f->Project.WaveParams[0].Jitter = 4;
     f->Project.WaveParams[0].Direction = 0;
+    if (f == &b) f->Options.Threads = 2;
     f->Start();
   }
-  b.Engine.SetThreadCount(2);
   for (int i = 0; i < 5; ++i) {
     a.Clock.Advance(32);
     b.Clock.Advance(32);
@@ -267,7 +268,7 @@ TEST(AnimEngineThreads, ComposedFrameEqualsTheFinishedWavesWithJitterOnAnyThread
     f.Project.WaveParams[0].Jitter = 9;
     f.Project.WaveParams[0].Direction = 0;
     f.Project.WaveParams[0].WaveSpeed = 40;
-    f.Engine.SetThreadCount(threads);
+    f.Options.Threads = threads;
     f.Start();
     for (int i = 0; i < 4; ++i) {
       f.Clock.Advance(32);

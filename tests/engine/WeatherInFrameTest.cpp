@@ -23,9 +23,8 @@ struct WeatherScene {
     Time.SetTimeOfDay({10, 8, 37, 0});
   }
   void Start(bool weather) {
-    Engine.SetProject(Project);
-    Engine.Prepare();
-    Engine.SetWeather(weather);
+    Options.Weather = weather;
+    Engine.Start(Project, Options);
   }
   const TBitmap32& Frame() {
     Time.Advance(32);
@@ -49,6 +48,7 @@ struct WeatherScene {
   TManualClock Time{5000};
   TProject Project;
   TAnimEngine Engine{Time, 7u};
+  TAnimEngine::TStartOptions Options;
 };
 
 }  // namespace
@@ -58,8 +58,8 @@ TEST(WeatherInFrame, TheClockSitsInItsCornerOfThePicture) {
   for (Case c : {Case{3, {1110, 630, 1270, 790}}, {7, {1110, 630, 1270, 790}}, {0, {10, 10, 170, 170}},
                  {1, {1110, 10, 1270, 170}}}) {
     WeatherScene scene(1280, 800);
-    scene.Engine.ShowClock = true;
-    scene.Engine.Clock().ClockPos = c.pos;
+    scene.Options.ShowClock = true;
+    scene.Options.ClockPos = c.pos;
     scene.Start(false);
     const TBitmap32& frame = scene.Frame();
     TRect drawn;
@@ -75,12 +75,12 @@ TEST(WeatherInFrame, TheClockSitsInItsCornerOfThePicture) {
 
 TEST(WeatherInFrame, AClockTooSmallForARadiusIsNotDrawn) {
   WeatherScene scene(171, 120);  // a 21-pixel clock: radius 0
-  scene.Engine.ShowClock = true;
+  scene.Options.ShowClock = true;
   scene.Start(false);
   EXPECT_EQ(scene.Engine.Clock().Width(), 21);
   EXPECT_EQ(scene.Changed(scene.Frame()), 0);
   WeatherScene larger(176, 120);  // 22 pixels: radius 1
-  larger.Engine.ShowClock = true;
+  larger.Options.ShowClock = true;
   larger.Start(false);
   EXPECT_GT(larger.Changed(larger.Frame()), 0);
 }
@@ -120,7 +120,7 @@ TEST(WeatherInFrame, WeatherAndClockAreTheSameForTheSameSeedAndTime) {
   auto render = [] {
     WeatherScene scene(400, 300);
     scene.Project.Weather = TWeatherParam{2, 400, 12, 70, 15, 8};
-    scene.Engine.ShowClock = true;
+    scene.Options.ShowClock = true;
     scene.Start(true);
     for (int i = 0; i < 10; ++i) scene.Frame();
     TBitmap32 copy;
