@@ -9,7 +9,6 @@ namespace velmora::engine {
 
 namespace {
 
-constexpr long double kPi = 3.14159265358979323846264338327950288L;
 constexpr int kMargin = 10;
 constexpr TColor32 kHubPen = 0xFF707070;
 constexpr TColor32 kShadow100 = 0x64000000;  // black at alpha 100
@@ -20,7 +19,7 @@ constexpr TColor32 kShadow80 = 0x50000000;   // black at alpha 80
 TClock::TClock(const velmora::TClock& timeSource) : FTimeSource(timeSource) { SetSize(100, 100); }
 
 TClock::TPoint TClock::PointAt(int cx, int cy, long double degrees, long double rho) {
-  const long double a = degrees * kPi / 180.0L;
+  const long double a = degrees * Pi / 180.0L;
   return TPoint{static_cast<int32_t>(Round(std::sin(a) * rho) + cx),
                 static_cast<int32_t>(cy - Round(std::cos(a) * rho))};
 }

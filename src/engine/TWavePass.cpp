@@ -13,8 +13,6 @@ namespace velmora {
 
 namespace {
 
-constexpr long double Pi = 3.14159265358979323846264338327950288L;
-
 // Round (halves to even, extended precision) without a library call: adding
 // 1.5 * 2^63 leaves no fraction bits, so the FPU rounds in its default mode.
 // A value beyond the 64-bit range gives the FPU's "integer indefinite".

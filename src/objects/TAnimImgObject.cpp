@@ -3,6 +3,7 @@
 #include <array>
 
 #include "objects/ObjectFolders.h"
+#include "platform/PathNames.h"
 #include "objects/TPictureBudget.h"
 
 namespace velmora {
@@ -104,7 +105,7 @@ std::string TAnimImgObject::StoredFileName() const {
 void TAnimImgObject::Draw(TBitmap32& target) {
   // 1-3: only a displayed object with a picture, into its scaled rectangle.
   if (!Displayed || Picture.Empty() || PicWidth <= 0 || PicHeight <= 0) return;
-  const TDrawRect r = DrawRect();
+  const TRect r = DrawRect();
   // 4: a mirrored object draws a flipped copy (pixels and drawing properties).
   const TBitmap32* source = &Picture;
   if (Mirrored) {

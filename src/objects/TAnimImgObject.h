@@ -26,6 +26,8 @@ public:
   virtual void PixelCombine(TColor32 F, TColor32& B, TColor32 M) const = 0;
 
   void Draw(TBitmap32& target) override;
+  std::optional<std::string> PictureFileName() const override { return FileName; }
+  void SetPictureFileName(const std::string& name) override { FileName = name; }
 
   std::string FileName;
   TColor32 KeyColor = 0;

@@ -13,8 +13,6 @@ namespace velmora {
 
 namespace {
 
-constexpr long double Pi = 3.14159265358979323846264338327950288L;
-
 // Round into the int32 range (positions far outside the screen stay finite).
 int32_t RoundToInt(long double value) {
   if (!(value == value)) return 0;  // NaN
@@ -228,7 +226,7 @@ void TAnimObject::Initialize() {
   // 4-6: bounds of the position.
   const int32_t hw = PicWidth / 2;
   const int32_t hh = PicHeight / 2;
-  TAreaRect area{0, 0, DesignWidth, DesignHeight};
+  TRect area{0, 0, DesignWidth, DesignHeight};
   if (MotionAreaType != 0) area = MoveArea;
   const int32_t growX = RoundToInt(static_cast<long double>(int64_t(hw) * WidthSize) / 100.0L);
   const int32_t growY = RoundToInt(static_cast<long double>(int64_t(hh) * HeightSize) / 100.0L);
@@ -305,8 +303,8 @@ int32_t TAnimObject::DrawTop() const {
   return RoundToInt(static_cast<long double>(ScaleY) * (static_cast<long double>(Y) - PicHeight / 2.0L));
 }
 
-TDrawRect TAnimObject::DrawRect() const {
-  TDrawRect r;
+TRect TAnimObject::DrawRect() const {
+  TRect r;
   r.Left = DrawLeft();
   r.Top = DrawTop();
   r.Right = RoundToInt(r.Left + PicWidth * static_cast<long double>(ScaleX) * WidthSize / 100.0L);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/TBitmap32.h"
@@ -28,14 +29,6 @@ class TObjectThread;
 // Initialize). The real program takes it from the clock.
 using TSeedSource = std::function<uint32_t()>;
 
-// A rectangle as stored in the definition: left, top, right, bottom.
-struct TAreaRect {
-  int32_t Left = 0;
-  int32_t Top = 0;
-  int32_t Right = 0;
-  int32_t Bottom = 0;
-};
-
 // The range of an object's position, computed by Initialize.
 struct TMotionBounds {
   int32_t MinX = 0;
@@ -47,14 +40,6 @@ struct TMotionBounds {
 // The edges through which leaving counts as leaving the screen.
 enum TOffScreenEdge : uint8_t { oeTop = 1, oeBottom = 2, oeLeft = 4, oeRight = 8 };
 constexpr uint8_t oeAll = oeTop | oeBottom | oeLeft | oeRight;
-
-// The rectangle an object is drawn into, in output pixels.
-struct TDrawRect {
-  int32_t Left = 0;
-  int32_t Top = 0;
-  int32_t Right = 0;
-  int32_t Bottom = 0;
-};
 
 // Guard for an object's lock: `TObjectGuard guard(object.Lock());`.
 using TObjectGuard = std::lock_guard<std::mutex>;
@@ -78,6 +63,11 @@ public:
   virtual void ReadCommonKeys(const std::string& text);
   // "GIF" or "IMG"; empty for a plain object.
   virtual const char* ObjType() const { return ""; }
+  // The file of the object's picture; none for an object without a picture.
+  virtual std::optional<std::string> PictureFileName() const { return std::nullopt; }
+  // Names another file for the picture (an unpacked copy, say); an object
+  // without a picture ignores it.
+  virtual void SetPictureFileName(const std::string&) {}
 
   // ---- Operations ----
   // Stop, Initialize, resume the worker, Running := true.
@@ -93,7 +83,7 @@ public:
   int32_t DrawLeft() const;
   int32_t DrawTop() const;
   // The destination rectangle of the picture (DrawLeft, DrawTop to the scaled size).
-  TDrawRect DrawRect() const;
+  TRect DrawRect() const;
   // Draws the object onto the target when it is displayed, as the engine's
   // object pass does: the caller holds Lock(). Objects without a picture
   // draw nothing.
@@ -148,7 +138,7 @@ public:
   std::unique_ptr<TObjectThread> Thread;
   bool Scaled = false;
   int32_t StepSpeed = 100;
-  TAreaRect MoveArea;
+  TRect MoveArea;  // as stored in the definition
   TMotionBounds Bounds;
   int32_t OutputWidth = 0;
   int32_t OutputHeight = 0;

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "objects/ObjectFolders.h"
+#include "platform/PathNames.h"
 #include "objects/TObjectThread.h"
 #include "platform/Blend.h"
 #include "platform/PictureLoader.h"

@@ -12,15 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "platform/PictureFile.h"
 #include "platform/PngReader.h"
 
 namespace velmora {
 namespace {
 
-uint32_t Le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
-uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -77,14 +75,14 @@ TBitmap32 ToBitmap(const SDL_Surface& surface, bool composeOverBlack) {
 // later ones signed 32-bit sizes (a negative height means rows from the top).
 void CheckBmpHeader(const uint8_t* data, size_t size) {
   if (size < 26 || data[0] != 'B' || data[1] != 'M') throw std::runtime_error("BMP: not a BMP file");
-  const uint32_t headerSize = Le32(data + 14);
+  const uint32_t headerSize = ReadLe32(data + 14);
   int64_t width, height;
   if (headerSize == 12) {
-    width = Le16(data + 18);
-    height = Le16(data + 20);
+    width = ReadLe16(data + 18);
+    height = ReadLe16(data + 20);
   } else {
-    width = int32_t(Le32(data + 18));
-    height = int32_t(Le32(data + 22));
+    width = int32_t(ReadLe32(data + 18));
+    height = int32_t(ReadLe32(data + 22));
   }
   CheckPictureSize(std::llabs(width), std::llabs(height));
 }
@@ -99,25 +97,25 @@ struct TIconEntry {
 };
 
 std::vector<TIconEntry> IconEntries(const uint8_t* data, size_t size) {
-  if (size < 6 || Le16(data) != 0 || (Le16(data + 2) != 1 && Le16(data + 2) != 2))
+  if (size < 6 || ReadLe16(data) != 0 || (ReadLe16(data + 2) != 1 && ReadLe16(data + 2) != 2))
     throw std::runtime_error("ICO: not an icon or cursor file");
-  const size_t count = Le16(data + 4);
+  const size_t count = ReadLe16(data + 4);
   if (count == 0 || size < 6 + 16 * count) throw std::runtime_error("ICO: truncated directory");
   std::vector<TIconEntry> entries;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* entry = data + 6 + 16 * i;
-    const size_t bytes = Le32(entry + 8);
-    const size_t offset = Le32(entry + 12);
+    const size_t bytes = ReadLe32(entry + 8);
+    const size_t offset = ReadLe32(entry + 12);
     if (offset > size || bytes > size - offset) throw std::runtime_error("ICO: truncated file");
     if (bytes < 40) continue;
     TIconEntry e{entry, data + offset, bytes, std::memcmp(data + offset, PngSignature, 8) == 0, 0, 0, 32};
     if (e.IsPng) {
-      e.Width = Be32(e.Data + 16);
-      e.Height = Be32(e.Data + 20);
+      e.Width = ReadBe32(e.Data + 16);
+      e.Height = ReadBe32(e.Data + 20);
     } else {
-      e.Width = int32_t(Le32(e.Data + 4));
-      e.Height = int32_t(Le32(e.Data + 8)) / 2;  // the colour rows and the mask rows
-      e.Bits = Le16(e.Data + 14);
+      e.Width = int32_t(ReadLe32(e.Data + 4));
+      e.Height = int32_t(ReadLe32(e.Data + 8)) / 2;  // the colour rows and the mask rows
+      e.Bits = ReadLe16(e.Data + 14);
     }
     entries.push_back(e);
   }
@@ -188,7 +186,7 @@ TBitmap32 ReadIcon(const uint8_t* data, size_t size) {
   const uint32_t offset = 22;
   for (int i = 0; i < 4; ++i) single[18 + i] = uint8_t(offset >> (8 * i));
   std::memcpy(single.data() + 22, entry.Data, entry.Size);
-  const bool cursor = Le16(data + 2) == 2;
+  const bool cursor = ReadLe16(data + 2) == 2;
   const std::lock_guard<std::mutex> guard(SdlSurfaceLock());
   const TSurface surface =
       LoadSurface(single.data(), single.size(), cursor ? &IMG_LoadCUR_RW : &IMG_LoadICO_RW, cursor ? "CUR" : "ICO");

@@ -11,6 +11,9 @@
 
 namespace velmora {
 
+// π in extended precision, for every angle the program turns.
+constexpr long double Pi = 3.14159265358979323846264338327950288L;
+
 // Nearest integer, ties to even (the FPU's default mode), in extended precision.
 // rintl rounds exactly as nearbyintl in the default mode, but without saving and
 // restoring the floating-point environment, which made each call some 50 times slower.
@@ -23,7 +26,7 @@ constexpr int64_t Rem(int64_t a, int64_t b) { return a % b; }
 
 // Cosine of an angle in degrees, computed in extended precision, delivered as double.
 inline double DegCos(long double degrees) {
-  return static_cast<double>(std::cos(degrees * 3.14159265358979323846264338327950288L / 180.0L));
+  return static_cast<double>(std::cos(degrees * Pi / 180.0L));
 }
 
 }  // namespace velmora

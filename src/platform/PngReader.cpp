@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/ByteOrder.h"
 #include "platform/PictureFile.h"
 
 namespace velmora {
@@ -106,16 +107,12 @@ void SplitAlpha(TPngPicture& result) {
   }
 }
 
-uint32_t BigEndian32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
 // The size in IHDR, always the first chunk, checked before libpng starts;
 // libpng's own user limits stay on as well.
 void CheckHeaderSize(const uint8_t* data, size_t size) {
   if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return;  // libpng reports it
   try {
-    CheckPictureSize(BigEndian32(data + 16), BigEndian32(data + 20));
+    CheckPictureSize(ReadBe32(data + 16), ReadBe32(data + 20));
   } catch (const std::runtime_error& error) {
     throw std::runtime_error(std::string("PNG: ") + error.what());
   }
@@ -128,7 +125,7 @@ void CheckHeaderSize(const uint8_t* data, size_t size) {
 void CheckChunkLengths(const uint8_t* data, size_t size) {
   size_t at = 8;  // after the signature
   while (at <= size && size - at >= 8) {
-    const uint32_t length = BigEndian32(data + at);
+    const uint32_t length = ReadBe32(data + at);
     const std::string type(reinterpret_cast<const char*>(data + at + 4), 4);
     if (type == "IEND") return;
     if (type != "IDAT" && length > size - at - 8)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/ByteOrder.h"
 #include "platform/PictureFile.h"
 
 namespace velmora {
@@ -169,7 +170,7 @@ private:
     bool first = true;
     while (block) {
       if (DGifGetExtensionNext(FGif, &block) == GIF_ERROR) Fail();
-      if (netscape && first && block && block[0] >= 3 && block[1] == 1) FImage.LoopCount = block[2] | (block[3] << 8);
+      if (netscape && first && block && block[0] >= 3 && block[1] == 1) FImage.LoopCount = ReadLe16(block + 2);
       first = false;
     }
   }
@@ -181,7 +182,7 @@ private:
     FControl.Disposal = (block[1] >> 2) & 7;
     FControl.UserInput = (block[1] & 2) != 0;
     FControl.Transparent = (block[1] & 1) != 0;
-    FControl.DelayCs = block[2] | (block[3] << 8);
+    FControl.DelayCs = ReadLe16(block + 2);
     FControl.TransparentIndex = block[4];
   }
 

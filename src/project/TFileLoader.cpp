@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/ByteOrder.h"
 #include "platform/JpegDecoder.h"
 #include "project/TMyStream.h"
 
@@ -11,10 +12,6 @@ namespace velmora {
 namespace {
 
 constexpr char ProjectMagic[] = "ZQ060697";
-
-int32_t Int32At(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
 
 // Runs one step of the reader and names the field in the message of any error.
 template <class F>
@@ -55,36 +52,36 @@ void TFileLoader::Reset() {
 
 TWaveParam TFileLoader::DecodeWaveRecord(const uint8_t* b) {
   TWaveParam p;
-  p.Amplitude = Int32At(b + 0);
-  p.Frequency = Int32At(b + 4);
-  p.WaveSpeed = Int32At(b + 8);
-  p.Direction = Int32At(b + 12);
+  p.Amplitude = ReadLeInt32(b + 0);
+  p.Frequency = ReadLeInt32(b + 4);
+  p.WaveSpeed = ReadLeInt32(b + 8);
+  p.Direction = ReadLeInt32(b + 12);
   p.HorzShift = b[16] != 0;
   p.WaveOn = b[17] != 0;
   p.Perspective = b[18] != 0;
-  p.WaveLength = Int32At(b + 20);
-  p.Jitter = Int32At(b + 24);
+  p.WaveLength = ReadLeInt32(b + 20);
+  p.Jitter = ReadLeInt32(b + 24);
   p.Reflection = b[29] != 0;
   return p;
 }
 
 TWeatherParam TFileLoader::DecodeWeatherRecord(const uint8_t* b) {
   TWeatherParam w;
-  w.Kind = Int32At(b + 0);
-  w.Count = Int32At(b + 4);
-  w.SpeedIndex = Int32At(b + 8);
-  w.SizeOrAngle = Int32At(b + 12);
-  w.DropLength = Int32At(b + 16);
-  w.Opacity = Int32At(b + 20);
+  w.Kind = ReadLeInt32(b + 0);
+  w.Count = ReadLeInt32(b + 4);
+  w.SpeedIndex = ReadLeInt32(b + 8);
+  w.SizeOrAngle = ReadLeInt32(b + 12);
+  w.DropLength = ReadLeInt32(b + 16);
+  w.Opacity = ReadLeInt32(b + 20);
   return w;
 }
 
 SoundSlot TFileLoader::DecodeSoundSlot(const uint8_t* b) {
   SoundSlot s;
   s.SoundFile.assign(reinterpret_cast<const char*>(b + 1), b[0]);  // L <= 255 always fits
-  s.PlayMode = Int32At(b + 256);
-  s.Interval1 = Int32At(b + 260);
-  s.Interval2 = Int32At(b + 264);
+  s.PlayMode = ReadLeInt32(b + 256);
+  s.Interval1 = ReadLeInt32(b + 260);
+  s.Interval2 = ReadLeInt32(b + 264);
   return s;
 }
 
@@ -114,7 +111,7 @@ void TFileLoader::Load(const std::string& FileName) {
     std::vector<uint8_t> bytes;
     stream.ReadToStream(bytes, int64_t(n) * 4);
     MaskCode.resize(static_cast<size_t>(n));
-    for (size_t i = 0; i < MaskCode.size(); ++i) MaskCode[i] = Int32At(bytes.data() + 4 * i);
+    for (size_t i = 0; i < MaskCode.size(); ++i) MaskCode[i] = ReadLeInt32(bytes.data() + 4 * i);
   });
   ReadField("background", [&] { stream.ReadToStream(FBackgroundJpeg, stream.ReadInt()); });
   ReadField("legacy sound", [&] { LegacySound = stream.ReadString(); });

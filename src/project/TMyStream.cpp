@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/ByteOrder.h"
+
 namespace velmora {
 
 TMyStream::TMyStream(const std::string& FileName) : FFile(std::fopen(FileName.c_str(), "rbe")) {
@@ -32,7 +34,7 @@ void TMyStream::ReadBlock(void* Buffer, int64_t Count) {
 int32_t TMyStream::ReadInt() {
   uint8_t b[4];
   ReadBlock(b, 4);
-  return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+  return ReadLeInt32(b);
 }
 
 std::string TMyStream::ReadMagic() {

@@ -6,6 +6,7 @@
 
 #include "objects/TAnimObjects.h"
 #include "platform/Cp1252.h"
+#include "platform/PathNames.h"
 #include "platform/TIniDocument.h"
 #include "project/CommaText.h"
 #include "project/TFileLoader.h"
@@ -15,13 +16,6 @@ namespace velmora {
 namespace {
 
 constexpr size_t MaxSoundFileLength = 255;
-
-// Upper-cases the letters a to z only, as the legacy sound check does.
-std::string UpperAsciiLetters(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 }  // namespace
 
@@ -78,7 +72,7 @@ bool TProject::LoadFromFile(const std::string& FileName) {
     FixUpWeather(Weather);
 
     const std::string& legacy = loader.LegacySound;
-    if (!legacy.empty() && UpperAsciiLetters(legacy) != "<NO SOUND>") {
+    if (!legacy.empty() && UpperAscii(legacy) != "<NO SOUND>") {
       const int n = SoundCount();
       // With all eight slots in use there is no room for it: it is dropped.
       if (n < SoundSlotCount) {

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/ByteOrder.h"
+
 namespace velmora {
 
 namespace {
@@ -29,7 +31,7 @@ TFilePtr OpenForReading(const std::string& fileName) {
 int32_t ReadInt32(std::FILE* f) {
   uint8_t b[4] = {0, 0, 0, 0};
   if (std::fread(b, 1, 4, f) == 0) return 0;
-  return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+  return ReadLeInt32(b);
 }
 
 // Creates (or cuts) the output file; never follows a link at that name.
@@ -121,8 +123,7 @@ std::vector<int64_t> ReadResourceSizes(const std::string& FileName) {
   for (int32_t k = 0; k < count; ++k) {
     uint8_t b[4];
     if (std::fread(b, 1, 4, in.get()) != 4) break;
-    const int32_t size =
-        static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    const int32_t size = ReadLeInt32(b);
     sizes.push_back(size);
     SkipResource(in.get(), size);
   }

@@ -7,9 +7,9 @@
 
 #include <unistd.h>
 
-#include "objects/ObjectFolders.h"
-#include "objects/TAnimImgObject.h"
+#include "objects/TAnimObject.h"
 #include "objects/TAnimObjects.h"
+#include "platform/PathNames.h"
 #include "startup/ResourceContainer.h"
 #include "startup/TempFolders.h"
 #include "startup/THeaderFile.h"
@@ -120,8 +120,9 @@ void TProjectExtractor::RenameObjects() {
   if (!FProject.Objects) return;
   TAnimObjects& objects = *FProject.Objects;
   for (int32_t i = 0; i < objects.Count(); ++i) {
-    if (auto* object = dynamic_cast<TAnimImgObject*>(&objects[i]))
-      object->FileName = FExtractDir + "obj" + std::to_string(i) + FileExtension(object->FileName);
+    TAnimObject& object = objects[i];
+    if (const std::optional<std::string> name = object.PictureFileName())
+      object.SetPictureFileName(FExtractDir + "obj" + std::to_string(i) + FileExtension(*name));
   }
 }
 

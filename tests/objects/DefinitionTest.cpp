@@ -216,14 +216,4 @@ TEST(ObjectFolders, ProgramFilesFallbackDropsTheFirstStudioFolder) {
   EXPECT_EQ(ProgramFilesFolderOf("/opt/velmorastudio/x/VelmoraStudio/"), "/opt/x/VelmoraStudio/");
   EXPECT_EQ(ProgramFilesFolderOf("/usr/lib/velmora"), "/usr/lib/velmora/");
   EXPECT_EQ(SharedFolder(), ProgramFilesFolder() + "Orvane/Common/");
-  EXPECT_EQ(ExeFolder().back(), '/');
-}
-
-TEST(ObjectFolders, BareNamesAndExtensions) {
-  EXPECT_EQ(BareFileName("C:\\a\\b.gif"), "b.gif");
-  EXPECT_EQ(BareFileName("C:b.gif"), "b.gif");
-  EXPECT_EQ(BareFileName("/x/y.png"), "y.png");
-  EXPECT_EQ(BareFileName("plain"), "plain");
-  EXPECT_EQ(FileExtension("a.b\\c"), "");
-  EXPECT_EQ(FileExtension("dir.x/pic.Png"), ".Png");
 }

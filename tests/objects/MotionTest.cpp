@@ -273,7 +273,7 @@ TEST(ObjectMotion, DrawPositionScalesAndRoundsHalvesToEven) {
   EXPECT_EQ(s.O.DrawLeft(), 194);
   EXPECT_EQ(s.O.LastDrawLeft, 194);
   EXPECT_EQ(s.O.DrawTop(), 5);
-  const TDrawRect r = s.O.DrawRect();
+  const TRect r = s.O.DrawRect();
   EXPECT_EQ(r.Right, 194 + 21);  // 7 x 2 x 1.5
   EXPECT_EQ(r.Bottom, 5 + 2);
 }
