@@ -140,11 +140,11 @@ void TGifObject::LoadPicture(const std::string& path) {
   if (TransparentType == 1) firstFrame = image->RenderFirstFrame();
   for (TGifFrame& frame : image->Frames) {
     if (!frame.HasControl) continue;
-    // Types 1 and 2 name the transparent colour. Type 0 (and any unknown
-    // type) keeps the frame's own transparency and only switches it off: a
-    // frame that has none keeps none (its stored index means nothing).
+    // Every frame's flag follows Transparent, also a frame whose own flag is
+    // off: its stored index then becomes see-through. Types 1 and 2 name the
+    // transparent colour; type 0 (and any unknown type) keeps the index.
     const bool namesColor = TransparentType == 1 || TransparentType == 2;
-    frame.Transparent = Transparent && (frame.Transparent || namesColor);
+    frame.Transparent = Transparent;
     if (namesColor) {
       const int i = TransparentIndexFor(*image, frame, TransparentType, TransparentColor, firstFrame);
       if (i < 0)

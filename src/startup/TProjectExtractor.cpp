@@ -69,12 +69,17 @@ void TProjectExtractor::ExtractAndLoad(const std::string& ContainerFile) {
   ExtractResources(ContainerFile, {headerPath});
   const THeaderFile header = THeaderFile::FromFile(headerPath);
 
-  // 4. One path per listed resource. The names come from the file, so each
+  // 4. One path per listed resource. A missing or empty name names no file:
+  // that resource is skipped. The names come from the file, so any other
   // must be a bare file name; otherwise the whole container is refused.
   std::vector<std::string> files;
   const int32_t count = header.ResCount();
   for (int32_t i = 0; i < count; ++i) {
     const std::string name = header.Res(i);
+    if (name.empty()) {
+      files.emplace_back();
+      continue;
+    }
     if (!IsBareFileName(name)) {
       ::unlink(headerPath.c_str());
       throw std::runtime_error("Refusing the container in \"" + ContainerFile + "\": resource " +
@@ -97,7 +102,7 @@ void TProjectExtractor::ExtractAndLoad(const std::string& ContainerFile) {
   }
 
   // 7. The project, from the second listed resource; its result is ignored.
-  if (FExtractedFiles.size() >= 2) {
+  if (FExtractedFiles.size() >= 2 && !FExtractedFiles[1].empty()) {
     FProjectFile = FExtractedFiles[1];
     FProject.LoadFromFile(FProjectFile);
   }
@@ -127,7 +132,8 @@ void TProjectExtractor::RenameObjects() {
 }
 
 void TProjectExtractor::CleanUp() {
-  for (const std::string& file : FExtractedFiles) ::unlink(file.c_str());
+  for (const std::string& file : FExtractedFiles)
+    if (!file.empty()) ::unlink(file.c_str());
   if (FExtractDir.empty()) return;
   // The header is always unpacked under its own name first, whatever the
   // header then calls itself.

@@ -43,7 +43,8 @@ public:
 
   // The private folder, with a trailing "/"; empty before ExtractAndLoad.
   const std::string& ExtractDir() const { return FExtractDir; }
-  // One path per resource the header lists, in container order.
+  // One path per resource the header lists, in container order; empty for a
+  // resource the header names no file for (skipped).
   const std::vector<std::string>& ExtractedFiles() const { return FExtractedFiles; }
   // The unpacked project file; empty when the header names none.
   const std::string& ProjectFile() const { return FProjectFile; }

@@ -295,7 +295,10 @@ TEST(GifPicture, TransparencySettingsChangeTheFramesBeforePainting) {
     TColor32 corner;  // pixel (0, 0) of the picture
     TColor32 square;  // pixel (1, 1)
   };
-  for (const Case& c : {Case{opaque, true, 0, 0, White, Blue}, Case{opaque, true, 1, 0, Key, Blue},
+  // opaque.gif's frames store transparent index 0 (the blue) with their flag
+  // off; type 0 switches every frame's flag on, so the blue turns see-through.
+  for (const Case& c : {Case{opaque, true, 0, 0, White, Key}, Case{opaque, false, 0, 0, White, Blue},
+                        Case{opaque, true, 1, 0, Key, Blue},
                         Case{opaque, false, 1, 0, White, Blue}, Case{opaque, true, 2, 0xFF0000, White, Key},
                         Case{own, true, 0, 0, Key, Blue}}) {
     PictureObject<TGifObject> p(c.file);

@@ -189,7 +189,7 @@ TEST_F(ProjectExtractorTest, FewerThanTwoResourcesNameNoProject) {
 // A header name decides a path: only bare file names are accepted, and a bad
 // one refuses the whole container before anything is written.
 TEST_F(ProjectExtractorTest, RefusesHeaderNamesThatAreNotBareFileNames) {
-  for (std::string bad : {"../x", "/etc/x", "a\\b", "..", ".", "", "C:x", "sub/x"}) {
+  for (std::string bad : {"../x", "/etc/x", "a\\b", "..", ".", "C:x", "sub/x"}) {
     std::string header = HeaderText({"ZQHeader.dat", "ZQTemp.zqp", bad});
     std::string saver = WriteSaver({TextBytes(header), file.Bytes(), Bytes{9}});
     TProject refused;
@@ -204,6 +204,27 @@ TEST_F(ProjectExtractorTest, RefusesHeaderNamesThatAreNotBareFileNames) {
     EXPECT_FALSE(fs::exists(temp / "x")) << bad;
     EXPECT_EQ(refused.Title, "") << bad;
     extractor.CleanUp();
+  }
+}
+
+// A resource whose "Res" entry is missing or empty names no file: only it is
+// skipped (by its size), the later ones land in their own files and the
+// project loads.
+TEST_F(ProjectExtractorTest, ResourceWithoutANameIsSkippedAndTheOthersUnpacked) {
+  for (std::string entry : {"", "Res2=\r\n"}) {
+    const std::string header =
+        "[Header]\r\nResCount=4\r\nRes0=ZQHeader.dat\r\nRes1=ZQTemp.zqp\r\n" + entry + "Res3=after.bin\r\n";
+    std::string saver = WriteSaver({TextBytes(header), file.Bytes(), Bytes{1, 2, 3}, Bytes{4, 5}});
+    TProject loaded;
+    TProjectExtractor extractor(loaded, Options());
+    extractor.ExtractAndLoad(saver);
+    EXPECT_EQ(loaded.Title, "Harbour") << entry;
+    EXPECT_EQ(FilesIn(Folder()), (std::vector<std::string>{"ZQHeader.dat", "ZQTemp.zqp", "after.bin"})) << entry;
+    EXPECT_EQ(ReadBytes(Folder() + "after.bin"), (Bytes{4, 5})) << entry;
+    ASSERT_EQ(extractor.ExtractedFiles().size(), 4u);
+    EXPECT_EQ(extractor.ExtractedFiles()[2], "");
+    extractor.CleanUp();
+    EXPECT_FALSE(fs::exists(Folder())) << entry;
   }
 }
 
