@@ -1,5 +1,6 @@
-# Front door: `make` builds, `make test` installs what is missing, builds and
-# runs every test, `make demo` makes the demo saver and plays it.
+# Front door: `make` only builds; `make test` installs what is missing, builds
+# and runs every test; `make demo` installs what is missing, builds, makes the
+# demo saver and plays it.
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
@@ -17,24 +18,26 @@ deps:
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
 
-configure: deps $(BUILD)/CMakeCache.txt
+configure: $(BUILD)/CMakeCache.txt
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+# The packages first, then the build (never both at once under make -j).
+test: deps
+	$(MAKE) build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer.
 test-asan: deps
 	cmake -S . -B build-asan -DVELMORA_SANITIZE=address -DVELMORA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-	cmake --build build-asan -j $(JOBS)
+	cmake --build build-asan -j $(JOBS) --target velmora-unit-tests
 	cd build-asan && ctest --output-on-failure -j $(JOBS) -L unit
 
 # The threaded tests under ThreadSanitizer.
 test-tsan: deps
 	cmake -S . -B build-tsan -DVELMORA_SANITIZE=thread -DVELMORA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build-tsan -j $(JOBS)
+	cmake --build build-tsan -j $(JOBS) --target velmora-thread-tests
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R Thread --no-tests=ignore
 
 # Every fuzz target built with clang (libFuzzer + ASan + UBSan) and run for
@@ -54,7 +57,8 @@ bench: build
 DEMO_INPUTS := demo/Lake.ini demo/make-demo.sh $(BUILD)/velmora-demo-scene $(BUILD)/velmora-tool \
                $(BUILD)/StandAloneScr.exe
 
-demo: build
+demo: deps
+	@$(MAKE) --no-print-directory build
 	@$(MAKE) --no-print-directory $(BUILD)/demo/Lake.scr
 	@bash demo/play-demo.sh $(BUILD)
 

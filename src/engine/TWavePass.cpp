@@ -16,6 +16,8 @@ namespace {
 // Round (halves to even, extended precision) without a library call: adding
 // 1.5 * 2^63 leaves no fraction bits, so the FPU rounds in its default mode.
 // A value beyond the 64-bit range gives the FPU's "integer indefinite".
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the wave rounding needs the 64-bit mantissa of x86-64's 80-bit long double");
 inline int64_t RoundWave(long double value) {
   if (std::fabs(value) < 0x1p62L) {
     constexpr long double magic = 0x1.8p63L;

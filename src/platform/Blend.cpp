@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include "platform/CpuFeatures.h"
+
 namespace velmora {
 
 namespace {
@@ -84,13 +86,15 @@ __attribute__((target("avx2"))) void BlendRGBSpanAvx2(const TColor32* F, TColor3
 }  // namespace
 
 void BlendRGBSpan(const TColor32* F, TColor32* B, const TColor32* M, int count, bool skipKey, TColor32 key) {
-  if (__builtin_cpu_supports("avx2")) {
-    if (skipKey)
-      BlendRGBSpanAvx2<true>(F, B, M, count, key);
-    else
-      BlendRGBSpanAvx2<false>(F, B, M, count, key);
-  } else {
-    BlendRGBSpanSse2(F, B, M, count, skipKey, key);
+  switch (VectorLevel()) {
+    case TVectorLevel::Avx2:
+      if (skipKey)
+        BlendRGBSpanAvx2<true>(F, B, M, count, key);
+      else
+        BlendRGBSpanAvx2<false>(F, B, M, count, key);
+      break;
+    case TVectorLevel::Sse2: BlendRGBSpanSse2(F, B, M, count, skipKey, key); break;
+    case TVectorLevel::Scalar: BlendRGBSpanScalar(F, B, M, count, skipKey, key); break;
   }
 }
 

@@ -30,7 +30,7 @@ struct BudgetScene {
     List.SetSeedSource([] { return 5u; });
     List.SetManualStepping(true, Clock.Ticks());
     List.PictureBudget().SetLimit(limit);
-    List.LoadFromText("[Obj0]\nObjType=GIF\nFilename=" + Picture("speed.gif") + "\nPosLeft=10\nPosTop=10\n" +
+    List.LoadFromText("[Obj0]\nObjType=GIF\nFilename=" + Picture("speed.gif") + "\nTransparent=0\nPosLeft=10\nPosTop=10\n" +
                       "[Obj1]\nObjType=IMG\nFilename=" + Picture("red.bmp") + "\nTransparent=0\nPosLeft=30\nPosTop=10\n" +
                       "[Obj2]\nObjType=GIF\nFilename=" + Picture("three.gif") + "\nPosLeft=50\nPosTop=10\n");
   }

@@ -37,7 +37,10 @@ struct PictureObject {
     O.SetSeedSource([] { return 1u; });
     O.SetManualStepping(true);
     O.FileName = file;
-    O.Transparent = true;
+    // ImageMagick's GIF frames store transparent index 0 with their flag off:
+    // with Transparent on, that colour would turn see-through. The GIF tests
+    // switch it on where they test transparency.
+    O.Transparent = !std::is_same_v<T, TGifObject>;
     O.DesignWidth = O.OutputWidth = 8;
     O.DesignHeight = O.OutputHeight = 8;
     O.WidthSize = O.HeightSize = 100;
@@ -174,6 +177,7 @@ TEST(StillPicture, SizesOfZeroOrBelowDrawNothing) {
 TEST(GifPicture, SingleFrameIsDrawnOnceWithoutPainter) {
   const std::string gif = Picture("own.gif");
   PictureObject<TGifObject> p(gif);
+  p.O.Transparent = true;
   p.O.SetManualStepping(false);
   p.O.Start();
   EXPECT_EQ(p.O.Painter, nullptr);

@@ -6,10 +6,25 @@
 #include <vector>
 
 #include "platform/Blend.h"
+#include "platform/CpuFeatures.h"
 #include "platform/TBitmap32.h"
 
 namespace velmora {
 namespace {
+
+// Every vector level this processor offers, down to the plain scalar code.
+std::vector<TVectorLevel> LevelsHere() {
+  std::vector<TVectorLevel> levels;
+  for (TVectorLevel level : {TVectorLevel::Scalar, TVectorLevel::Sse2, TVectorLevel::Avx2})
+    if (level <= DetectedVectorLevel()) levels.push_back(level);
+  return levels;
+}
+
+// Runs the drawing code at one level for as long as it lives.
+struct TLevelCap {
+  explicit TLevelCap(TVectorLevel level) { CapVectorLevel(level); }
+  ~TLevelCap() { CapVectorLevel(TVectorLevel::Avx2); }
+};
 
 // A bitmap whose every pixel is distinct (its colour encodes its position).
 TBitmap32 Numbered(int w, int h) {
@@ -39,7 +54,21 @@ TEST(BlendArithmetic, Div255IsExactOverTheWholeRange) {
   for (uint32_t x = 0; x <= 255 * 255; ++x) ASSERT_EQ(Div255(x), x / 255) << x;
 }
 
-TEST(BlendArithmetic, SpanBlendEqualsThePerPixelFormula) {
+TEST(VectorLevels, DetectedOnceAndCappedForTests) {
+  // Every x86-64 processor has SSE2.
+  EXPECT_GE(DetectedVectorLevel(), TVectorLevel::Sse2);
+  EXPECT_EQ(VectorLevel(), DetectedVectorLevel());
+  {
+    TLevelCap cap(TVectorLevel::Scalar);
+    EXPECT_EQ(VectorLevel(), TVectorLevel::Scalar);
+  }
+  EXPECT_EQ(VectorLevel(), DetectedVectorLevel());
+}
+
+TEST(BlendArithmetic, SpanBlendEqualsThePerPixelFormulaAtEveryVectorLevel) {
+  for (TVectorLevel level : LevelsHere()) {
+  TLevelCap cap(level);
+  SCOPED_TRACE("vector level " + std::to_string(int(level)));
   std::mt19937 random(7);
   for (int count : {0, 1, 3, 4, 5, 17, 64}) {
     for (bool skipKey : {false, true}) {
@@ -65,9 +94,13 @@ TEST(BlendArithmetic, SpanBlendEqualsThePerPixelFormula) {
       EXPECT_EQ(B, expected) << "count " << count << " skipKey " << skipKey;
     }
   }
+  }
 }
 
-TEST(BlendArithmetic, SpanBlendIsExactForEveryByteAndAlpha) {
+TEST(BlendArithmetic, SpanBlendIsExactForEveryByteAndAlphaAtEveryVectorLevel) {
+  for (TVectorLevel level : LevelsHere()) {
+  TLevelCap cap(level);
+  SCOPED_TRACE("vector level " + std::to_string(int(level)));
   std::vector<TColor32> F(256), B(256), M(256), expected(256);
   for (uint32_t m = 0; m < 256; ++m)
     for (uint32_t f = 0; f < 256; ++f) {
@@ -82,6 +115,7 @@ TEST(BlendArithmetic, SpanBlendIsExactForEveryByteAndAlpha) {
       BlendRGBSpan(F.data(), B.data(), M.data(), 256, false, 0);
       ASSERT_EQ(B, expected) << "f " << f << " m " << m;
     }
+  }
 }
 
 TEST(DrawModes, OpaqueCopiesEveryByteAndIgnoresMasterAlpha) {
@@ -207,9 +241,12 @@ TEST(StretchFilters, NearestTakesThePixelUnderEachCentre) {
   for (int x = 0; x < 8; ++x) EXPECT_EQ(big.Pixel(x, 2), src.Pixel(1 + x / 4, 2)) << x;
 }
 
-TEST(StretchFilters, NearestFollowsItsMappingAtEverySize) {
+TEST(StretchFilters, NearestFollowsItsMappingAtEverySizeAndVectorLevel) {
   // Wide rows, enlarged and shrunk by odd ratios, from a source rectangle that
   // reaches the source's right edge, and partly clipped on the left.
+  for (TVectorLevel level : LevelsHere()) {
+  TLevelCap cap(level);
+  SCOPED_TRACE("vector level " + std::to_string(int(level)));
   TBitmap32 src(53, 3);
   for (int x = 0; x < 53; ++x)
     for (int y = 0; y < 3; ++y) src.SetPixel(x, y, TColor32(x * 1000 + y));
@@ -222,6 +259,7 @@ TEST(StretchFilters, NearestFollowsItsMappingAtEverySize) {
       int i = x + 5;
       ASSERT_EQ(dst.Pixel(x, 1), src.Pixel(4 + (2 * i + 1) * 49 / (2 * destWidth), 1)) << destWidth << " at " << x;
     }
+  }
   }
 }
 

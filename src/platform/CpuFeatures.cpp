@@ -1,0 +1,30 @@
+#include "platform/CpuFeatures.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace velmora {
+
+namespace {
+
+std::atomic<TVectorLevel> Cap{TVectorLevel::Avx2};
+
+TVectorLevel Detect() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return TVectorLevel::Avx2;
+  if (__builtin_cpu_supports("sse2")) return TVectorLevel::Sse2;
+  return TVectorLevel::Scalar;
+}
+
+}  // namespace
+
+TVectorLevel DetectedVectorLevel() {
+  static const TVectorLevel detected = Detect();
+  return detected;
+}
+
+TVectorLevel VectorLevel() { return std::min(DetectedVectorLevel(), Cap.load(std::memory_order_relaxed)); }
+
+void CapVectorLevel(TVectorLevel cap) { Cap.store(cap, std::memory_order_relaxed); }
+
+}  // namespace velmora

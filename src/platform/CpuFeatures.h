@@ -1,0 +1,19 @@
+#pragma once
+// The vector instructions the drawing code may use. The processor is asked
+// once; a test can cap the level to run the plainer paths on any machine
+// (every level gives the same pixels).
+#include <cstdint>
+
+namespace velmora {
+
+enum class TVectorLevel : uint8_t { Scalar, Sse2, Avx2 };
+
+// The best level this processor offers, detected on the first call.
+TVectorLevel DetectedVectorLevel();
+// The level the drawing code uses: the detected one, at most the cap.
+TVectorLevel VectorLevel();
+// Caps the level for the whole process (Avx2: no cap). For tests; set it
+// while no other thread draws.
+void CapVectorLevel(TVectorLevel cap);
+
+}  // namespace velmora
