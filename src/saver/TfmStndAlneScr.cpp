@@ -211,10 +211,7 @@ void TfmStndAlneScr::FormShow() {
   if (FHackMode && GCloseRequested) return;
   if (FMusic) PlayMusic(FMusicFile);
   FProject->SetSpeed(FSpeed);
-  TAnimEngine::TStartOptions start;
-  start.ShowClock = FShowClock;
-  start.ClockPos = FClockPos;
-  FEngine->Start(*FProject, start);
+  FEngine->Start(*FProject, EngineOptions());
   Mark("engine prepared");
   FLastMouseX = -1;
   FLastMouseY = -1;
@@ -297,6 +294,14 @@ void TfmStndAlneScr::ScaleToWindow() {
   FProject->ScaleToSize(FProportional, FScreenWidth, FScreenHeight);
 }
 
+// The clock as the settings ask; the weather on.
+TAnimEngine::TStartOptions TfmStndAlneScr::EngineOptions() const {
+  TAnimEngine::TStartOptions options;
+  options.ShowClock = FShowClock;
+  options.ClockPos = FClockPos;
+  return options;
+}
+
 // Hack mode, before each frame: false once the host's window is gone; after a
 // change of its size the scene starts again at the new size.
 bool TfmStndAlneScr::FollowHostWindow() {
@@ -310,7 +315,7 @@ bool TfmStndAlneScr::FollowHostWindow() {
   PlaceInHostWindow();
   ScaleToWindow();
   FEngine = std::make_unique<TAnimEngine>(TSystemClock::Instance());
-  StartEngine(*FEngine, *FProject, FShowClock, FClockPos);
+  FEngine->Start(*FProject, EngineOptions());
   FFirstFrame = true;
   return true;
 }

@@ -79,6 +79,7 @@ private:
   void PlaceInHostWindow();
   void ScaleToWindow();
   bool FollowHostWindow();
+  TAnimEngine::TStartOptions EngineOptions() const;
   bool AppIdle();
   void PresentFrame();
   bool ProcessMessages();

@@ -294,7 +294,7 @@ TEST(ObjectMotion, NoDesignSizeMeansNoScaleAndNoFault) {
 TEST(ObjectMotion, BoundsNearTheIntegerLimitsSaturate) {
   constexpr int32_t Max = INT32_MAX, Min = INT32_MIN;
   struct Case {
-    TAreaRect area;
+    TRect area;
     bool restrict;
     TMotionBounds bounds;
   };
