@@ -51,27 +51,27 @@ void TAnimEngine::SetProject(TProject& project) {
 }
 
 void TAnimEngine::Prepare() {
-  // 1 to 3.
+  // The tick the first frame measures from, and the picture's size.
   FLastTick = FTimeSource.Ticks();
   FWidth = FBackground->Width();
   FHeight = FBackground->Height();
   FWaveBitmap.SetSize(FWidth, FHeight);
-  // 4 and 5: the clock is a square whose side is an eighth of the width.
+  // The clock is a square whose side is an eighth of the width.
   FClock.Colour = 0xFFFFFF;
   FClock.Alpha = 180;
   if (FShowClock) {
     const int side = static_cast<int>(Round(FWidth / 8.0L));
     FClock.SetSize(side, side);
   }
-  // 6: the weather kind decides here, as WeatherOn is not set yet.
+  // The weather kind decides here, as WeatherOn is not set yet.
   const bool objects = FObjects != nullptr && FObjects->Count() > 0;
   if (FProject->Weather.Kind > 0 || objects || FShowClock) FFrameBitmap.SetSize(FWidth, FHeight);
-  // 7 and 8.
+  // A fresh generator and the waves from their start.
   FRandom.Seed(FSeed ? *FSeed : TRandom::ClockSeed());
   FWaves.ResetPhases();
-  // 9.
+  // The tables that depend only on the project.
   FWaves.Build(*FBackground, *FAreaMask, FWaveParams, FWaveBitmap, FRandom);
-  // 10.
+  // Every object at the output size, started.
   if (FObjects != nullptr) {
     for (int32_t i = 0; i < FObjects->Count(); ++i) {
       TAnimObject& object = (*FObjects)[i];
@@ -82,7 +82,7 @@ void TAnimEngine::Prepare() {
       object.Start();
     }
   }
-  // 11 to 13: the frame composed here never reaches the screen; the wave
+  // The frame composed here never reaches the screen; the wave
   // bitmap starts from the plain background.
   SetWeather(FWeatherOn);
   RenderFrame();
@@ -91,8 +91,7 @@ void TAnimEngine::Prepare() {
 
 void TAnimEngine::SetWeather(bool on) {
   FWeatherOn = on;
-  FSnow.reset();
-  FRain.reset();
+  FWeather.reset();
   if (!on || FProject == nullptr) return;
   // A kind without an effect still composes the frame: it then shows the
   // waves and objects, so the frame bitmap must have the picture's size.
@@ -100,33 +99,27 @@ void TAnimEngine::SetWeather(bool on) {
     FFrameBitmap.SetSize(FWaveBitmap.Width(), FWaveBitmap.Height());
   }
   const TWeatherParam& weather = FProject->Weather;
-  if (weather.Kind == 1) {
-    FSnow = std::make_unique<TSnow>(NextSeed());
-    FSnow->Bitmap = &FFrameBitmap;
-    FSnow->SetCount(weather.Count);
-    FSnow->Reset();
-  } else if (weather.Kind == 2) {
-    FRain = std::make_unique<TRain>(NextSeed());
-    FRain->Bitmap = &FFrameBitmap;
-    FRain->SetCount(weather.Count);
-    FRain->Reset();
+  if (const TWeatherEffectMaker make = WeatherEffectMaker(weather.Kind)) {
+    FWeather = make(NextSeed());
+    FWeatherKind = weather.Kind;
+    FWeather->Reset(FFrameBitmap, weather.Count);
   }
 }
 
 void TAnimEngine::RenderFrame() {
   const TSteady::time_point start = TSteady::now();
   const double startCpu = ThreadCpuMs();
-  // 1. The unsigned difference stays small across a wrap of the tick count.
+  // The unsigned difference stays small across a wrap of the tick count.
   const uint32_t now = FTimeSource.Ticks();
   const uint32_t elapsed = now - FLastTick;
   FLastTick = now;
-  // 2 and 3: the wave pass also makes the opaque copy of every pixel onto
+  // The wave pass also makes the opaque copy of every pixel onto
   // the frame bitmap when something is drawn over the waves.
   const bool composing = NeedsComposing();
   FWaves.RenderWaves(elapsed, FSpeed, composing ? &FFrameBitmap : nullptr);
   const TSteady::time_point waves = TSteady::now();
   const double wavesCpu = ThreadCpuMs();
-  // 4 to 6.
+  // Objects, then rain or snow, then the clock.
   DrawObjects();
   if (FWeatherOn) StepWeather(elapsed);
   if (FShowClock) DrawClock();
@@ -154,25 +147,13 @@ void TAnimEngine::DrawObjects() {
   }
 }
 
-// The weather record is handed over on every frame, so a change shows at once.
+// The weather record is handed over on every frame, so a change shows at once;
+// an effect whose kind the record no longer names stands still.
 void TAnimEngine::StepWeather(uint32_t elapsed) {
   const TWeatherParam& weather = FProject->Weather;
-  if (weather.Kind == 1 && FSnow) {
-    FSnow->Elapsed = static_cast<int32_t>(elapsed);
-    FSnow->SpeedPercent = FSpeed;
-    FSnow->SpeedIndex = weather.SpeedIndex;
-    FSnow->Opacity = weather.Opacity;
-    FSnow->MaxSize = weather.SizeOrAngle;
-    FSnow->Step();
-  } else if (weather.Kind == 2 && FRain) {
-    FRain->Elapsed = static_cast<int32_t>(elapsed);
-    FRain->SpeedPercent = FSpeed;
-    FRain->SpeedIndex = weather.SpeedIndex;
-    FRain->StreakLength = weather.DropLength;
-    FRain->Opacity = weather.Opacity;
-    FRain->Angle = 180 - weather.SizeOrAngle;
-    FRain->Step();
-  }
+  if (!FWeather || weather.Kind != FWeatherKind) return;
+  FWeather->Advance(weather, static_cast<int32_t>(elapsed), FSpeed);
+  FWeather->Draw();
 }
 
 void TAnimEngine::DrawClock() {

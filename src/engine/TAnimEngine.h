@@ -13,8 +13,7 @@
 #include <optional>
 
 #include "engine/TClock.h"
-#include "engine/TRain.h"
-#include "engine/TSnow.h"
+#include "engine/TWeatherEffect.h"
 #include "engine/TWavePass.h"
 #include "platform/TBitmap32.h"
 #include "platform/TClock.h"
@@ -75,8 +74,8 @@ public:
   bool WeatherOn() const { return FWeatherOn; }
   const TBitmap32& WaveBitmap() const { return FWaveBitmap; }
   const TBitmap32& FrameBitmap() const { return FFrameBitmap; }
-  const TSnow* Snow() const { return FSnow.get(); }
-  const TRain* Rain() const { return FRain.get(); }
+  // The particle effect while the weather is on and its kind has one.
+  const TWeatherEffect* WeatherEffect() const { return FWeather.get(); }
   TWavePass& Waves() { return FWaves; }
   uint32_t LastTick() const { return FLastTick; }
   const TFrameTimes& LastFrameTimes() const { return FTimes; }
@@ -112,8 +111,8 @@ private:
   uint32_t FLastTick = 0;
   bool FWeatherOn = false;
   bool FShowClock = false;
-  std::unique_ptr<TSnow> FSnow;
-  std::unique_ptr<TRain> FRain;
+  std::unique_ptr<TWeatherEffect> FWeather;
+  int32_t FWeatherKind = wkNone;  // the kind FWeather was made for
   engine::TClock FClock;
   TFrameTimes FTimes;
 };

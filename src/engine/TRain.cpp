@@ -29,6 +29,22 @@ void TRain::Reset() {
   }
 }
 
+void TRain::Reset(TBitmap32& target, int32_t count) {
+  Bitmap = &target;
+  SetCount(count);
+  Reset();
+}
+
+void TRain::Advance(const TWeatherParam& weather, int32_t elapsed, int32_t speedPercent) {
+  Elapsed = elapsed;
+  SpeedPercent = speedPercent;
+  SpeedIndex = weather.SpeedIndex;
+  StreakLength = weather.DropLength;
+  Opacity = weather.Opacity;
+  Angle = 180 - weather.SizeOrAngle;
+  Move();
+}
+
 void TRain::Step() {
   Move();
   Draw();

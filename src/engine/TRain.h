@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/TWeatherEffect.h"
 #include "platform/TBitmap32.h"
 #include "platform/TRandom.h"
 
 namespace velmora {
 
-class TRain {
+class TRain final : public TWeatherEffect {
 public:
   struct TDrop {
     double X = 0;            // top end of the streak
@@ -42,6 +43,12 @@ public:
   // Moves every drop by Elapsed, then draws them all onto Bitmap.
   void Step();
 
+  // The weather effect: Bitmap, SetCount and Reset; the record's speed,
+  // streak length, opacity and slant (Angle = 180 - SizeOrAngle), then Move; Draw.
+  void Reset(TBitmap32& target, int32_t count) override;
+  void Advance(const TWeatherParam& weather, int32_t elapsed, int32_t speedPercent) override;
+  void Draw() override;
+
   std::vector<TDrop>& Drops() { return FDrops; }
   const std::vector<TDrop>& Drops() const { return FDrops; }
   TRandom& Random() { return FRandom; }
@@ -50,7 +57,6 @@ private:
   int BitmapWidth() const { return Bitmap ? Bitmap->Width() : 0; }
   int BitmapHeight() const { return Bitmap ? Bitmap->Height() : 0; }
   void Move();
-  void Draw();
   void DrawDrop(const TDrop& drop, double slope, long double lengthScale);
 
   int32_t FCount = 0;

@@ -32,6 +32,21 @@ void TSnow::Reset() {
   }
 }
 
+void TSnow::Reset(TBitmap32& target, int32_t count) {
+  Bitmap = &target;
+  SetCount(count);
+  Reset();
+}
+
+void TSnow::Advance(const TWeatherParam& weather, int32_t elapsed, int32_t speedPercent) {
+  Elapsed = elapsed;
+  SpeedPercent = speedPercent;
+  SpeedIndex = weather.SpeedIndex;
+  Opacity = weather.Opacity;
+  MaxSize = weather.SizeOrAngle;
+  Move();
+}
+
 void TSnow::Step() {
   Move();
   Draw();

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/TWeatherEffect.h"
 #include "platform/TBitmap32.h"
 #include "platform/TRandom.h"
 
 namespace velmora {
 
-class TSnow {
+class TSnow final : public TWeatherEffect {
 public:
   struct TFlake {
     double X = 0;  // centre pixel
@@ -40,6 +41,12 @@ public:
   // Moves every flake by Elapsed, then draws them all onto Bitmap.
   void Step();
 
+  // The weather effect: Bitmap, SetCount and Reset; the record's speed,
+  // opacity and largest size, then Move; Draw.
+  void Reset(TBitmap32& target, int32_t count) override;
+  void Advance(const TWeatherParam& weather, int32_t elapsed, int32_t speedPercent) override;
+  void Draw() override;
+
   // One flake with its centre pixel at (x, y).
   void DrawFlake(int x, int y, int32_t size);
   // A blended disc of radius r: one span per row, both ends included.
@@ -59,7 +66,6 @@ private:
   int BitmapWidth() const { return Bitmap ? Bitmap->Width() : 0; }
   int BitmapHeight() const { return Bitmap ? Bitmap->Height() : 0; }
   void Move();
-  void Draw();
 
   int32_t FCount = 0;
   std::vector<TFlake> FFlakes;

@@ -72,20 +72,20 @@ void TWavePass::Build(const TBitmap32& background, const TBitmap32& areaMask, co
   FWidth = std::max(0, background.Width());
   FHeight = std::max(0, background.Height());
 
-  // 1. Any record with Reflection, whether its layer has pixels or not.
+  // Any record with Reflection, whether its layer has pixels or not.
   FHasReflection = false;
   for (const TWaveParam* param : FWaveParams) FHasReflection = FHasReflection || param->Reflection;
-  // 2. The reflection copy starts as an exact copy of the background.
+  // The reflection copy starts as an exact copy of the background.
   if (FHasReflection) {
     FReflectionBitmap.SetSize(FWidth, FHeight);
     std::copy(background.Bits(), background.Bits() + Index(0, FHeight), FReflectionBitmap.Bits());
   } else {
     FReflectionBitmap.SetSize(0, 0);
   }
-  // 3. Row access: the bitmaps are contiguous, so a row is its base plus
+  // Row access: the bitmaps are contiguous, so a row is its base plus
   // y * Width; the wave pass reads the background until the reflection is built.
   FSourceRows = FBackground;
-  // 4 to 6.
+  // The mirrored layers, the layer of every pixel, the jitter offsets.
   if (FHasReflection) BuildReflection();
   BuildLayerMap();
   BuildJitter(random);

@@ -103,17 +103,17 @@ std::string TAnimImgObject::StoredFileName() const {
 }
 
 void TAnimImgObject::Draw(TBitmap32& target) {
-  // 1-3: only a displayed object with a picture, into its scaled rectangle.
+  // Only a displayed object with a picture, into its scaled rectangle.
   if (!Displayed || Picture.Empty() || PicWidth <= 0 || PicHeight <= 0) return;
   const TRect r = DrawRect();
-  // 4: a mirrored object draws a flipped copy (pixels and drawing properties).
+  // A mirrored object draws a flipped copy (pixels and drawing properties).
   const TBitmap32* source = &Picture;
   if (Mirrored) {
     MirrorPicture.Assign(Picture);
     MirrorPicture.FlipHorz();
     source = &MirrorPicture;
   }
-  // 5: stretched, through the picture's own combine, alpha and filter.
+  // Stretched, through the picture's own combine, alpha and filter.
   source->DrawTo(target, TRect{r.Left, r.Top, r.Right, r.Bottom}, TRect{0, 0, PicWidth, PicHeight});
 }
 

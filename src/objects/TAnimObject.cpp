@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdint>
 
 #include "objects/ObjectFolders.h"
@@ -211,19 +212,19 @@ void TAnimObject::SetStartTick(uint32_t now) {
 }
 
 void TAnimObject::Initialize() {
-  // 1-2: seed, schedule.
+  // Seed, schedule.
   FRandom.Seed(NextSeed());
   CurrentDelay = DisplaySec;
   Displayed = (DisplaySec == 0);
   SetStartTick(FClock->Ticks());
-  // 3: motion counters.
+  // Motion counters.
   StepCount = 0;
   Mirrored = false;
   WanderStep = 0;
   WanderSteps = FRandom.Random(300) + 50;
   WanderRangeX = FRandom.Random(1000);
   WanderRangeY = FRandom.Random(1000);
-  // 4-6: bounds of the position.
+  // Bounds of the position.
   const int32_t hw = PicWidth / 2;
   const int32_t hh = PicHeight / 2;
   TRect area{0, 0, DesignWidth, DesignHeight};
@@ -233,7 +234,7 @@ void TAnimObject::Initialize() {
   const int64_t sign = RestrictArea ? 1 : -1;
   Bounds = {ClampToInt32(int64_t(area.Left) + sign * hw), ClampToInt32(int64_t(area.Top) + sign * hh),
             ClampToInt32(int64_t(area.Right) - sign * growX), ClampToInt32(int64_t(area.Bottom) - sign * growY)};
-  // 7: starting position.
+  // Starting position.
   auto start = [this](uint8_t type, int32_t current, int32_t lo, int32_t hi) -> int32_t {
     const int64_t mid = lo + (int64_t(hi) - lo) / 2;
     switch (type) {
@@ -250,7 +251,7 @@ void TAnimObject::Initialize() {
   };
   PosLeft = start(PosLeftType, PosLeft, Bounds.MinX, Bounds.MaxX);
   PosTop = start(PosTopType, PosTop, Bounds.MinY, Bounds.MaxY);
-  // 8.
+  // Directions, scale and the position for the first step.
   ResetMotion();
 }
 
@@ -325,12 +326,12 @@ void TAnimObject::LockedTick() {
 
 void TAnimObject::Tick() {
   const uint32_t now = FClock->Ticks();
-  // 1: the wait before a display.
+  // The wait before a display.
   if (!Displayed && StartTick != -1 &&
       int64_t(int32_t(now - uint32_t(StartTick))) >= int64_t(CurrentDelay) * 1000)
     Displayed = true;
 
-  // 2: while shown: end of the display, fades, redisplay.
+  // While shown: end of the display, fades, redisplay.
   if (Displayed && StartTick != -1) {
     const int64_t e = int32_t(FClock->Ticks() - uint32_t(StartTick));
     const int64_t begin = int64_t(CurrentDelay) * 1000;
@@ -356,7 +357,7 @@ void TAnimObject::Tick() {
     }
   }
 
-  // 3: motion and mirroring.
+  // Motion and mirroring.
   if (Displayed) {
     const int32_t oldLeft = DrawLeft();
     MoveStep();
@@ -391,54 +392,80 @@ void TAnimObject::FadeIn(int64_t e, int64_t begin) {
   SetMasterAlpha(ClampAlpha(alpha));
 }
 
-void TAnimObject::MoveByMotion() {
-  // Widths of the bounds in 64 bits: MaxX - MinX may exceed the int32 range.
+// The motion kinds by stored value; values past the table stand still.
+const TAnimObject::TMotionRule& TAnimObject::MotionRule(uint8_t motion) {
+  static constexpr TMotionRule Rules[] = {
+      {&TAnimObject::MoveStill, false, false, false},    // mkNone
+      {&TAnimObject::MoveWander, false, false, true},    // mkWander
+      {&TAnimObject::MoveBounce, true, true, false},     // mkBounce
+      {&TAnimObject::MoveBounceX, true, false, false},   // mkBounceLeftRight
+      {&TAnimObject::MoveBounceY, false, true, false},   // mkBounceUpDown
+      {&TAnimObject::MoveCrossX, true, false, false},    // mkCrossLeftRight
+      {&TAnimObject::MoveCrossY, false, true, false},    // mkCrossUpDown
+      {&TAnimObject::MoveEllipse, false, false, false},  // mkEllipse
+      {&TAnimObject::MoveStill, false, false, false},    // 8
+      {&TAnimObject::MoveJitter, false, false, false},   // mkJitter
+  };
+  return motion < std::size(Rules) ? Rules[motion] : Rules[mkNone];
+}
+
+void TAnimObject::MoveByMotion() { (this->*MotionRule(Motion).Move)(); }
+
+void TAnimObject::MoveStill() {}
+
+void TAnimObject::MoveWander() {
+  SetX(WanderX);
+  SetY(WanderY);
+}
+
+void TAnimObject::MoveBounce() {
+  SetX(BounceX);
+  SetY(BounceY);
+}
+
+void TAnimObject::MoveBounceX() { SetX(BounceX); }
+
+void TAnimObject::MoveBounceY() { SetY(BounceY); }
+
+// Crossing shows the bouncing coordinate folded back on itself: the picture
+// always travels in its starting direction and jumps back to the opposite
+// bound where the coordinate turns.
+void TAnimObject::MoveCrossX() {
+  const double folded = static_cast<double>(static_cast<long double>(Bounds.MinX) + Bounds.MaxX - BounceX);
+  if (InitDirX < 0)
+    SetX(DirX > 0 ? folded : BounceX);
+  else
+    SetX(DirX > 0 ? BounceX : folded);
+}
+
+void TAnimObject::MoveCrossY() {
+  const double folded = static_cast<double>(static_cast<long double>(Bounds.MinY) + Bounds.MaxY - BounceY);
+  if (InitDirY < 0)
+    SetY(DirY > 0 ? folded : BounceY);
+  else
+    SetY(DirY > 0 ? BounceY : folded);
+}
+
+// Starts at the bottom of the ellipse and turns clockwise on the screen by
+// StepSpeed / 1000 degrees per step. Widths of the bounds in 64 bits: MaxX -
+// MinX may exceed the int32 range.
+void TAnimObject::MoveEllipse() {
   const int64_t width = int64_t(Bounds.MaxX) - Bounds.MinX;
   const int64_t height = int64_t(Bounds.MaxY) - Bounds.MinY;
   const int64_t cx = Bounds.MinX + width / 2;
   const int64_t cy = Bounds.MinY + height / 2;
-  const double foldedX = static_cast<double>(static_cast<long double>(Bounds.MinX) + Bounds.MaxX - BounceX);
-  const double foldedY = static_cast<double>(static_cast<long double>(Bounds.MinY) + Bounds.MaxY - BounceY);
-  switch (Motion) {
-    case 1:
-      SetX(WanderX);
-      SetY(WanderY);
-      break;
-    case 2:
-      SetX(BounceX);
-      SetY(BounceY);
-      break;
-    case 3: SetX(BounceX); break;
-    case 4: SetY(BounceY); break;
-    case 5:
-      if (InitDirX < 0)
-        SetX(DirX > 0 ? foldedX : BounceX);
-      else
-        SetX(DirX > 0 ? BounceX : foldedX);
-      break;
-    case 6:
-      if (InitDirY < 0)
-        SetY(DirY > 0 ? foldedY : BounceY);
-      else
-        SetY(DirY > 0 ? BounceY : foldedY);
-      break;
-    case 7: {
-      const long double a = -static_cast<long double>(StepCount) * Pi / 180.0L * StepSpeed / 1000.0L;
-      const int64_t rx = width / 2 - PicWidth / 2;
-      const int64_t ry = height / 2 - PicHeight / 2;
-      SetX(static_cast<double>(std::sin(a) * rx + cx));
-      SetY(static_cast<double>(std::cos(a) * ry + cy));
-      break;
-    }
-    case 9: {
-      const int32_t dx = FRandom.Random(9) - 4;
-      SetX(static_cast<double>(X + static_cast<long double>(int64_t(dx) * StepSpeed) / 1000.0L));
-      const int32_t dy = FRandom.Random(9) - 4;
-      SetY(static_cast<double>(Y + static_cast<long double>(int64_t(dy) * StepSpeed) / 1000.0L));
-      break;
-    }
-    default: break;  // 0, 8 and above 9 stay where they are
-  }
+  const long double a = -static_cast<long double>(StepCount) * Pi / 180.0L * StepSpeed / 1000.0L;
+  const int64_t rx = width / 2 - PicWidth / 2;
+  const int64_t ry = height / 2 - PicHeight / 2;
+  SetX(static_cast<double>(std::sin(a) * rx + cx));
+  SetY(static_cast<double>(std::cos(a) * ry + cy));
+}
+
+void TAnimObject::MoveJitter() {
+  const int32_t dx = FRandom.Random(9) - 4;
+  SetX(static_cast<double>(X + static_cast<long double>(int64_t(dx) * StepSpeed) / 1000.0L));
+  const int32_t dy = FRandom.Random(9) - 4;
+  SetY(static_cast<double>(Y + static_cast<long double>(int64_t(dy) * StepSpeed) / 1000.0L));
 }
 
 void TAnimObject::UpdateMirroring(int32_t oldLeft) {
@@ -461,26 +488,27 @@ bool TAnimObject::VerticalOffScreen(double y, int32_t dir) const {
 
 void TAnimObject::MoveStep() {
   const long double s = StepSpeed / 1000.0L;
-  // 1: bouncing coordinates.
+  // Bouncing coordinates.
   BounceX = static_cast<double>(BounceX + FRandom.Random(1000) * (s * DirX) / 100.0L);
   BounceY = static_cast<double>(BounceY + FRandom.Random(1000) * (s * DirY) / 100.0L);
-  // 2-3: leaving through an allowed edge.
-  if (Motion == 2 || Motion == 3 || Motion == 5) OffScreen = HorizontalOffScreen(BounceX, DirX);
-  if ((Motion == 2 || Motion == 4 || Motion == 6) && !OffScreen) OffScreen = VerticalOffScreen(BounceY, DirY);
-  // 4: turn at the bounds.
+  // Leaving through an allowed edge.
+  const TMotionRule& rule = MotionRule(Motion);
+  if (rule.BounceXLeaves) OffScreen = HorizontalOffScreen(BounceX, DirX);
+  if (rule.BounceYLeaves && !OffScreen) OffScreen = VerticalOffScreen(BounceY, DirY);
+  // Turn at the bounds.
   if (BounceX <= Bounds.MinX) DirX = 1;
   if (BounceY <= Bounds.MinY) DirY = 1;
   if (BounceX >= Bounds.MaxX) DirX = -1;
   if (BounceY >= Bounds.MaxY) DirY = -1;
-  // 5-6: wandering coordinates.
+  // Wandering coordinates.
   WanderX = static_cast<double>(WanderX + FRandom.Random(WanderRangeX) * (s * WanderDirX) / 100.0L);
   WanderY = static_cast<double>(WanderY + FRandom.Random(WanderRangeY) * (s * WanderDirY) / 100.0L);
   ++WanderStep;
   if (WanderX <= Bounds.MinX || WanderX >= Bounds.MaxX || WanderY <= Bounds.MinY || WanderY >= Bounds.MaxY)
     WanderStep = WanderSteps;
-  // 7: a new wander leg.
+  // A new wander leg.
   if (WanderStep >= WanderSteps) {
-    if (Motion == 1)
+    if (rule.WanderLeaves)
       OffScreen = VerticalOffScreen(WanderY, WanderDirY) || HorizontalOffScreen(WanderX, WanderDirX);
     if (FRandom.Random(10) == 0) WanderDirX = FRandom.Random(2) == 0 ? -1 : 1;
     WanderDirY = FRandom.Random(3) - 1;
@@ -493,7 +521,7 @@ void TAnimObject::MoveStep() {
     WanderRangeY = FRandom.Random(1000);
     WanderStep = 0;
   }
-  // 8.
+  // The ellipse counts the steps.
   ++StepCount;
 }
 

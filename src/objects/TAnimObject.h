@@ -37,6 +37,20 @@ struct TMotionBounds {
   int32_t MaxY = 0;
 };
 
+// The motion kinds as definitions store them ("Motion"); 8 and any value
+// above 9 leave the object where it is, as 0 does.
+enum TMotionKind : uint8_t {
+  mkNone = 0,
+  mkWander = 1,
+  mkBounce = 2,
+  mkBounceLeftRight = 3,
+  mkBounceUpDown = 4,
+  mkCrossLeftRight = 5,
+  mkCrossUpDown = 6,
+  mkEllipse = 7,
+  mkJitter = 9,
+};
+
 // The edges through which leaving counts as leaving the screen.
 enum TOffScreenEdge : uint8_t { oeTop = 1, oeBottom = 2, oeLeft = 4, oeRight = 8 };
 constexpr uint8_t oeAll = oeTop | oeBottom | oeLeft | oeRight;
@@ -142,7 +156,7 @@ public:
   TMotionBounds Bounds;
   int32_t OutputWidth = 0;
   int32_t OutputHeight = 0;
-  uint8_t Motion = 0;
+  uint8_t Motion = mkNone;  // a TMotionKind, kept as stored
   int32_t PicWidth = 0;
   int32_t PicHeight = 0;
   TBitmap32 MirrorPicture;
@@ -214,7 +228,25 @@ protected:
 private:
   void FadeOut(int64_t e, int64_t end);
   void FadeIn(int64_t e, int64_t begin);
+  // One kind of motion: the position update of a shown tick, and which
+  // coordinates leaving the screen is checked on.
+  struct TMotionRule {
+    void (TAnimObject::*Move)();
+    bool BounceXLeaves;  // the bouncing X, through the left or right edge
+    bool BounceYLeaves;  // the bouncing Y, through the top or bottom edge
+    bool WanderLeaves;   // the wandering position, at each new wander leg
+  };
+  static const TMotionRule& MotionRule(uint8_t motion);
   void MoveByMotion();
+  void MoveStill();
+  void MoveWander();
+  void MoveBounce();
+  void MoveBounceX();
+  void MoveBounceY();
+  void MoveCrossX();
+  void MoveCrossY();
+  void MoveEllipse();
+  void MoveJitter();
   void UpdateMirroring(int32_t oldLeft);
   void SetStartTick(uint32_t now);
   bool HorizontalOffScreen(double x, int32_t dir) const;

@@ -63,7 +63,7 @@ std::string TGifObject::WriteDefinition() {
 }
 
 void TGifObject::Initialize() {
-  // 1-4.
+  // The picture file (reported once when missing), loaded, at the opacity.
   if (!ResolveFileNameSilently()) {
     ReportMissingPicture();
     return;
@@ -71,7 +71,7 @@ void TGifObject::Initialize() {
   LoadPicture(FileName);
   SetMasterAlpha(OpacityAlpha());
   TAnimObject::Initialize();
-  // 5: frame 0, then the painter plays the rest.
+  // Frame 0, then the painter plays the rest.
   if (!GifImage || GifImage->Frames.empty()) return;
   if (Painter) {
     Painter->PaintFirstFrame(Clock().Ticks());
@@ -120,7 +120,7 @@ int64_t TGifObject::HeldBytes(const TGifImage& image) const {
 }
 
 void TGifObject::LoadPicture(const std::string& path) {
-  // 1-3: any failure of the reader ends the load; the object keeps what it had.
+  // Any failure of the reader ends the load; the object keeps what it had.
   if (!PictureFileExists(path)) return;
   StopAnimation();
   std::unique_ptr<TGifImage> image;
@@ -135,7 +135,7 @@ void TGifObject::LoadPicture(const std::string& path) {
   // picture and its mirror, and the painter's copy of the area under a
   // "restore to previous" frame.
   if (!ChargePicture(HeldBytes(*image), path)) return;
-  // 4: transparency (and disposal) of every frame's graphic control extension.
+  // Transparency (and disposal) of every frame's graphic control extension.
   TBitmap32 firstFrame;
   if (TransparentType == 1) firstFrame = image->RenderFirstFrame();
   for (TGifFrame& frame : image->Frames) {
@@ -155,7 +155,7 @@ void TGifObject::LoadPicture(const std::string& path) {
     if (RefreshFrame) frame.Disposal = 2;
   }
   GifImage = std::move(image);
-  // 5-7: speed, bitmaps of the logical screen's size, filled with the key colour.
+  // Speed, bitmaps of the logical screen's size, filled with the key colour.
   const int32_t speed = AnimationSpeedPercent(AnimSpeed);
   Picture = TBitmap32(GifImage->Width, GifImage->Height);
   MirrorPicture = TBitmap32(GifImage->Width, GifImage->Height);
@@ -163,7 +163,7 @@ void TGifObject::LoadPicture(const std::string& path) {
   KeyColor = GifKeyColor;
   Picture.Fill(KeyColor);
   MirrorPicture.Fill(KeyColor);
-  // 8-9: a painter for an animation; a single frame has none.
+  // A painter for an animation; a single frame has none.
   if (GifImage->Frames.size() > 1)
     Painter = std::make_unique<TGifPainter>(*GifImage, Picture, Lock(), KeyColor, Transparent, speed);
   Painting = true;

@@ -25,17 +25,17 @@ void TImgObject::SetUpBitmaps() {
 }
 
 void TImgObject::ReadDefinition(const std::string& text) {
-  // 1-2: the document and the picture file.
+  // The document and the picture file.
   Definition.SetText(text);
   const std::string s = SectionName();
   FileName = Definition.ReadString(s, "Filename", FileName);
   if (!ResolvePictureFileName(FileName, ImagesFolder()) && Notifier()) Notifier()(FileName);
-  // 3: transparency.
+  // Transparency.
   Transparent = Definition.ReadBool(s, "Transparent", true);
   const uint8_t defaultType = UpperAscii(FileExtension(FileName)) == ".PNG" ? 0 : 1;
   TransparentType = Definition.ReadByte(s, "TransparentType", defaultType);
   TransparentColor = Definition.ReadInteger(s, "TransparentColor", TransparentColor);
-  // 4.
+  // Then the keys every object has.
   ReadCommonKeys(text);
 }
 
@@ -63,7 +63,7 @@ void TImgObject::Initialize() {
 }
 
 void TImgObject::LoadPicture(const std::string& path) {
-  // 1-2: the picture by the loader that its extension names; a picture that
+  // The picture by the loader that its extension names; a picture that
   // cannot be read leaves the object without one (it draws nothing).
   if (!PictureFileExists(path)) return;
   IsPNG = false;
@@ -82,7 +82,7 @@ void TImgObject::LoadPicture(const std::string& path) {
     Picture = TBitmap32();
     ReleasePicture();
   }
-  // 3: a PNG's alpha channel, read again by the PNG reader.
+  // A PNG's alpha channel, read again by the PNG reader.
   if (isPng) IsPNG = true;
   if (isPng && !Picture.Empty()) {
     try {
@@ -95,10 +95,10 @@ void TImgObject::LoadPicture(const std::string& path) {
       HasAlpha = false;
     }
   }
-  // 4: the key colour.
+  // The key colour.
   KeyColor = Picture.Empty() ? 0 : Picture.Pixel(0, Picture.Height() - 1);
   if (TransparentType == 2) KeyColor = TransparentColorToColor32(TransparentColor);
-  // 5-6: the scratch copy for mirroring, and the size.
+  // The scratch copy for mirroring, and the size.
   MirrorPicture = TBitmap32(Picture.Width(), Picture.Height());
   SetUpBitmaps();
   PicWidth = Picture.Width();

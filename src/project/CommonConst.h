@@ -38,8 +38,12 @@ struct TWaveParam {
 };
 
 // Rain or snow.
+// The weather kinds as project files store them; any other positive kind
+// turns the weather on without an effect.
+enum TWeatherKind : int32_t { wkNone = 0, wkSnow = 1, wkRain = 2 };
+
 struct TWeatherParam {
-  int32_t Kind = 0;         // 0 none, 1 snow, 2 rain
+  int32_t Kind = wkNone;    // a TWeatherKind, kept as stored
   int32_t Count = 0;        // flakes or drops; the effects use at most 1000
   int32_t SpeedIndex = 0;   // position in SpeedTable
   int32_t SizeOrAngle = 0;  // snow: largest flake size; rain: slant in degrees
@@ -51,9 +55,9 @@ struct TWeatherParam {
 // The load-time fix-ups of zero weather values, in their order. Rain keeps a
 // SizeOrAngle of 0 (an angle of 180 degrees).
 inline void FixUpWeather(TWeatherParam& w) {
-  if (w.Opacity == 0 && w.Kind == 1) w.Opacity = 9;
-  if (w.Opacity == 0 && w.Kind == 2) w.Opacity = 6;
-  if (w.SizeOrAngle == 0 && w.Kind == 1) w.SizeOrAngle = 4;
+  if (w.Opacity == 0 && w.Kind == wkSnow) w.Opacity = 9;
+  if (w.Opacity == 0 && w.Kind == wkRain) w.Opacity = 6;
+  if (w.SizeOrAngle == 0 && w.Kind == wkSnow) w.SizeOrAngle = 4;
 }
 
 // Speed percentages by position; position 10 is normal speed.

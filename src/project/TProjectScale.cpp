@@ -17,7 +17,7 @@ void TProject::ScaleToSize(bool KeepAspect, int32_t Width, int32_t Height) {
   int64_t a = Width;
   int64_t b = Height;
   if (w <= 0 || h <= 0 || a <= 0 || b <= 0) return;
-  // 1. A picture relatively wider than the target keeps the target width,
+  // A picture relatively wider than the target keeps the target width,
   // any other keeps the target height.
   if (KeepAspect) {
     const long double r = static_cast<long double>(w) / h;
@@ -27,14 +27,14 @@ void TProject::ScaleToSize(bool KeepAspect, int32_t Width, int32_t Height) {
       a = std::max<int64_t>(1, Round(r * b));
     }
   }
-  // 2.
+  // The wave records scaled by the same ratios.
   const long double widthRatio = static_cast<long double>(a) / w;
   const long double heightRatio = static_cast<long double>(b) / h;
   for (TWaveParam& wave : WaveParams) {
     wave.Amplitude = static_cast<int32_t>(Round(wave.Amplitude * widthRatio));
     wave.Jitter = static_cast<int32_t>(Round(wave.Jitter * heightRatio));
   }
-  // 3 and 4.
+  // The pictures themselves: smooth for the background, exact for the mask.
   Background = ResizeBilinear(Background, static_cast<int>(a), static_cast<int>(b));
   AreaMask = ResizeNearest(AreaMask, static_cast<int>(a), static_cast<int>(b));
 }

@@ -56,7 +56,7 @@ std::string TProjectExtractor::PrivateFolder(const std::string& TempFolder, cons
 }
 
 void TProjectExtractor::ExtractAndLoad(const std::string& ContainerFile) {
-  // 1. The private folder, made safe before anything goes into it.
+  // The private folder, made safe before anything goes into it.
   if (!IsBareFileName(FOptions.ProgramFileName))
     throw std::runtime_error("Cannot name a private folder after \"" + FOptions.ProgramFileName + "\"");
   FExtractDir = PrivateFolder(FOptions.TempFolder, FOptions.ProgramFileName);
@@ -69,7 +69,7 @@ void TProjectExtractor::ExtractAndLoad(const std::string& ContainerFile) {
   ExtractResources(ContainerFile, {headerPath});
   const THeaderFile header = THeaderFile::FromFile(headerPath);
 
-  // 4. One path per listed resource. A missing or empty name names no file:
+  // One path per listed resource. A missing or empty name names no file:
   // that resource is skipped. The names come from the file, so any other
   // must be a bare file name; otherwise the whole container is refused.
   std::vector<std::string> files;
@@ -90,10 +90,10 @@ void TProjectExtractor::ExtractAndLoad(const std::string& ContainerFile) {
   }
   FExtractedFiles = std::move(files);
 
-  // 5. Every listed resource; the header is written a second time.
+  // Every listed resource; the header is written a second time.
   ExtractResources(ContainerFile, FExtractedFiles);
 
-  // 6. The music keys (saver window only).
+  // The music keys (saver window only).
   if (FOptions.ReadMusicKeys) {
     FMusic = header.Music();
     FMusicVolume = header.MusicVolume();
@@ -101,7 +101,7 @@ void TProjectExtractor::ExtractAndLoad(const std::string& ContainerFile) {
     FMusicFile = FExtractDir + "music" + FileExtension(header.MusicFile());
   }
 
-  // 7. The project, from the second listed resource; its result is ignored.
+  // The project, from the second listed resource; its result is ignored.
   if (FExtractedFiles.size() >= 2 && !FExtractedFiles[1].empty()) {
     FProjectFile = FExtractedFiles[1];
     FProject.LoadFromFile(FProjectFile);

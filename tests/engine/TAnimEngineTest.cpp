@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/TAnimEngine.h"
+#include "engine/TSnow.h"
 #include "objects/TAnimObject.h"
 #include "objects/TAnimObjects.h"
 #include "platform/TClock.h"
@@ -200,21 +201,21 @@ TEST(AnimEngine, SetWeatherCreatesTheProjectsEffectAndRecreatesItOnEveryCall) {
   f.Project.Weather.Opacity = 9;
   f.Project.Weather.SpeedIndex = 10;
   f.Start();
-  EXPECT_EQ(f.Engine.Snow(), nullptr);  // not switched on
+  EXPECT_EQ(dynamic_cast<const TSnow*>(f.Engine.WeatherEffect()), nullptr);  // not switched on
   EXPECT_EQ(f.Engine.FrameBitmap().Width(), 64);
   f.Engine.SetWeather(true);
-  ASSERT_NE(f.Engine.Snow(), nullptr);
-  auto before = f.Engine.Snow()->Flakes();
+  ASSERT_NE(dynamic_cast<const TSnow*>(f.Engine.WeatherEffect()), nullptr);
+  auto before = dynamic_cast<const TSnow*>(f.Engine.WeatherEffect())->Flakes();
   f.Engine.SetWeather(true);
-  ASSERT_NE(f.Engine.Snow(), nullptr);
+  ASSERT_NE(dynamic_cast<const TSnow*>(f.Engine.WeatherEffect()), nullptr);
   bool moved = false;
-  for (size_t i = 0; i < before.size(); ++i) moved = moved || before[i].X != f.Engine.Snow()->Flakes()[i].X;
+  for (size_t i = 0; i < before.size(); ++i) moved = moved || before[i].X != dynamic_cast<const TSnow*>(f.Engine.WeatherEffect())->Flakes()[i].X;
   EXPECT_TRUE(moved);
   f.Clock.Advance(32);
   f.Engine.RenderFrame();
   EXPECT_EQ(&f.Engine.OutputBitmap(), &f.Engine.FrameBitmap());
   f.Engine.SetWeather(false);
-  EXPECT_EQ(f.Engine.Snow(), nullptr);
+  EXPECT_EQ(dynamic_cast<const TSnow*>(f.Engine.WeatherEffect()), nullptr);
   EXPECT_EQ(&f.Engine.OutputBitmap(), &f.Engine.WaveBitmap());
 }
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "engine/TAnimEngine.h"
+#include "engine/TRain.h"
+#include "engine/TSnow.h"
 #include "objects/TAnimObjects.h"
 #include "platform/TClock.h"
 #include "project/TProject.h"
@@ -95,7 +97,7 @@ TEST(WeatherInFrame, WeatherValuesAreHandedOverOnEveryFrame) {
   scene.Project.Weather.Opacity = 9;
   scene.Project.Weather.SizeOrAngle = 8;  // discs from the next frame on
   scene.Frame();
-  for (const auto& flake : scene.Engine.Snow()->Flakes()) {
+  for (const auto& flake : dynamic_cast<const TSnow*>(scene.Engine.WeatherEffect())->Flakes()) {
     ASSERT_GE(flake.Size, 6);
     ASSERT_LE(flake.Size, 8);
   }
@@ -105,13 +107,13 @@ TEST(WeatherInFrame, RainFallsStraightForSizeOrAngle90AndDropLength0DrawsNothing
   WeatherScene scene(320, 200);
   scene.Project.Weather = TWeatherParam{2, 5000, 10, 90, 10, 6};
   scene.Start(true);
-  ASSERT_NE(scene.Engine.Rain(), nullptr);
-  EXPECT_EQ(scene.Engine.Rain()->Count(), 1000);
+  ASSERT_NE(dynamic_cast<const TRain*>(scene.Engine.WeatherEffect()), nullptr);
+  EXPECT_EQ(dynamic_cast<const TRain*>(scene.Engine.WeatherEffect())->Count(), 1000);
   std::vector<double> columns;
-  for (const auto& d : scene.Engine.Rain()->Drops()) columns.push_back(d.X);
+  for (const auto& d : dynamic_cast<const TRain*>(scene.Engine.WeatherEffect())->Drops()) columns.push_back(d.X);
   EXPECT_GT(scene.Changed(scene.Frame()), 1000);
   for (int i = 0; i < 20; ++i) scene.Frame();
-  for (size_t i = 0; i < columns.size(); ++i) ASSERT_NEAR(scene.Engine.Rain()->Drops()[i].X, columns[i], 1e-9);
+  for (size_t i = 0; i < columns.size(); ++i) ASSERT_NEAR(dynamic_cast<const TRain*>(scene.Engine.WeatherEffect())->Drops()[i].X, columns[i], 1e-9);
   scene.Project.Weather.DropLength = 0;
   EXPECT_EQ(scene.Changed(scene.Frame()), 0);
 }
