@@ -2,7 +2,9 @@
 // Keeps a second player of this engine from running at the same time: every
 // saver made from it locks the same file with flock(). The system drops the
 // lock however the process ends (a crash or SIGKILL included), so a dead
-// player never blocks the next start.
+// player never blocks the next start. An orderly end removes the file while
+// still holding the lock; a start that locked a file removed meanwhile opens
+// the path again.
 #include <string>
 
 namespace velmora {
@@ -31,6 +33,7 @@ public:
 
 private:
   int FHandle = -1;
+  std::string FPath;
 };
 
 }  // namespace velmora

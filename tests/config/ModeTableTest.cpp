@@ -183,7 +183,7 @@ TEST_F(ModeTableTest, EachArgumentOpensItsWindowOrNone) {
       EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     }
     EXPECT_FALSE(fs::exists(dir / "Lake.ini")) << "closing by a signal writes nothing";
-    // Only the guard's lock file stays in the runtime folder.
+    // Nothing but, at most, the lock file of a guard (kept when a process is killed) stays in the runtime folder.
     for (const auto& entry : fs::directory_iterator(runtime))
       EXPECT_EQ(entry.path().filename(), "ZQStndAlneScreenSaverSemaphore") << entry.path();
   }

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,8 +68,29 @@ TEST_F(InstanceGuardTest, SecondHolderIsRefusedUntilTheFirstIsKilled) {
   ASSERT_EQ(kill(holder, SIGKILL), 0);
   int status = 0;
   ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  // The killed holder's file stays behind and is simply locked again.
+  EXPECT_TRUE(fs::exists(TInstanceGuard::LockFilePath()));
   EXPECT_EQ(second.Acquire(), TInstanceGuard::TResult::grAcquired);
   EXPECT_TRUE(second.Held());
+  second.Release();
+  EXPECT_FALSE(fs::exists(TInstanceGuard::LockFilePath()));
+}
+
+// A start that opened the file just before its holder removed it must not
+// take the guard on the removed file while a third start holds the new one.
+TEST_F(InstanceGuardTest, ALockOnARemovedFileIsNotTheGuard) {
+  const std::string path = TInstanceGuard::LockFilePath();
+  TInstanceGuard first;
+  ASSERT_EQ(first.Acquire(), TInstanceGuard::TResult::grAcquired);
+  const int stale = open(path.c_str(), O_RDWR);  // the file as a slow start saw it
+  ASSERT_GE(stale, 0);
+  first.Release();
+  TInstanceGuard third;
+  ASSERT_EQ(third.Acquire(), TInstanceGuard::TResult::grAcquired);
+  EXPECT_EQ(flock(stale, LOCK_EX | LOCK_NB), 0);  // nothing holds the removed file
+  TInstanceGuard late;
+  EXPECT_EQ(late.Acquire(), TInstanceGuard::TResult::grAlreadyRunning);
+  close(stale);
 }
 
 TEST_F(InstanceGuardTest, ReleaseLetsTheNextStartIn) {
@@ -98,10 +121,11 @@ TEST_F(InstanceGuardTest, WithoutRuntimeFolderTheTempNameCarriesTheUserId) {
   {
     TInstanceGuard guard;
     EXPECT_EQ(guard.Acquire(), TInstanceGuard::TResult::grAcquired);
+    struct stat st{};
+    ASSERT_EQ(stat(expected.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
   }
-  struct stat st{};
-  ASSERT_EQ(stat(expected.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(fs::exists(expected));  // an orderly end leaves nothing in the temporary folder
   if (oldTmp) setenv("TMPDIR", savedTmp.c_str(), 1);
   else unsetenv("TMPDIR");
 }
