@@ -106,8 +106,10 @@ int TfmStndAlneScr::Run() {
   TFramePresenter::PrepareHints(FStart.HackWindow.has_value());
   // SDL passes X errors on to the handlers it finds in place.
   if (FStart.HackWindow) THackWindow::InstallErrorHandlers();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    ReportSetUpError(std::string("cannot open the display: ") + SDL_GetError());
+  if (!StartVideo()) {
+    const char* display = std::getenv("DISPLAY");
+    ReportSetUpError(std::string("cannot open the display") + (display && *display ? std::string(" ") + display : "") +
+                     ": " + SDL_GetError());
     return 1;
   }
   FVideoStarted = true;
@@ -122,6 +124,21 @@ int TfmStndAlneScr::Run() {
   }
   while (ProcessMessages()) AppIdle();
   return FormDestroy() ? 0 : 1;
+}
+
+// Only a real screen will do: without one SDL would fall back to its off-screen
+// driver and the saver would play on unseen (a person's SDL_VIDEODRIVER still
+// decides). An X server busy with other clients may turn a connection away for
+// a moment, so a named display is tried for up to two seconds.
+bool TfmStndAlneScr::StartVideo() {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  const char* display = std::getenv("DISPLAY");
+  const int attempts = display && *display ? 10 : 1;
+  for (int attempt = 1;; ++attempt) {
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+    if (attempt == attempts) return false;
+    SDL_Delay(200);
+  }
 }
 
 void TfmStndAlneScr::FormCreate() {

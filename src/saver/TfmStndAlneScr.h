@@ -73,6 +73,7 @@ public:
   static std::string ContainerFile(const TSaverStart& Start);
 
 private:
+  bool StartVideo();
   void FormCreate();
   void FormShow();
   void PlaceWindow();

@@ -318,6 +318,17 @@ TEST_F(SaverRunTest, SetUpErrorsAreToldAndLeaveNothingBehind) {
     EXPECT_NE(told.find(file), std::string::npos) << told;
   }
   EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp"));
+
+  // No display to show it on: told, not played on unseen by an off-screen driver.
+  std::map<std::string, std::string> noDisplay = Env();
+  noDisplay.erase("SDL_VIDEODRIVER");
+  noDisplay["DISPLAY"] = ":1999";  // no server there
+  noDisplay["WAYLAND_DISPLAY"] = "velmora-no-compositor";
+  TProcess unseen({saver, "/S"}, noDisplay, dir / "saver.log");
+  EXPECT_EQ(unseen.WaitExit(10s), 1);
+  EXPECT_NE(Log().find("cannot open the display"), std::string::npos) << Log();
+  EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp"));
+  EXPECT_TRUE(fs::is_empty(dir.Path() / "run")) << "the instance guard's lock file goes with an orderly end";
 }
 
 }  // namespace
