@@ -195,6 +195,9 @@ public:
 // Started objects and playing GIFs share one timer thread, which ends with the
 // last of them; every object still ticks.
 TEST(TickTimer, HundredStartedObjectsAndTheirGifsShareOneThread) {
+  // ThreadSanitizer starts a thread of its own when the process makes its
+  // first one: let that happen before counting.
+  std::thread([] {}).join();
   const int before = ProcessThreads();
   std::string text;
   for (int i = 0; i < 100; ++i)
