@@ -150,10 +150,6 @@ int RunBench(const std::vector<std::string>& args) {
     Usage(stdout);
     return 0;
   }
-  if (!problem.empty()) {
-    std::fprintf(stderr, "velmora-tool bench: %s\n", problem.c_str());
-    Usage(stderr);
-    return 2;
-  }
+  if (!problem.empty()) return UsageError("bench", problem, Usage);
   return Bench(options);
 }

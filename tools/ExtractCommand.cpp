@@ -99,7 +99,7 @@ int RunExtract(const std::vector<std::string>& args) {
   std::string problem;
   TArgCursor arg(args);
   while (problem.empty() && arg.Next()) {
-    if (arg.Is("--help") || arg.Is("-h")) {
+    if (arg.IsHelp()) {
       Usage(stdout);
       return 0;
     }
@@ -115,11 +115,7 @@ int RunExtract(const std::vector<std::string>& args) {
   }
   if (problem.empty() && saver.empty()) problem = "SAVER is missing";
   if (problem.empty() && out.empty()) problem = "--out is missing";
-  if (!problem.empty()) {
-    std::fprintf(stderr, "velmora-tool extract: %s\n", problem.c_str());
-    Usage(stderr);
-    return 2;
-  }
+  if (!problem.empty()) return UsageError("extract", problem, Usage);
   try {
     return Extract(saver, out, force);
   } catch (const std::exception& e) {

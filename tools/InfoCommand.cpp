@@ -20,6 +20,7 @@
 
 #include "Commands.h"
 #include "JsonValue.h"
+#include "TArgCursor.h"
 #include "TSignalHold.h"
 #include "objects/TAnimImgObject.h"
 #include "objects/TAnimObjects.h"
@@ -32,6 +33,7 @@
 
 using namespace velmora;
 using velmora::tools::TSignalHold;
+using velmora::tools::UsageError;
 
 namespace {
 
@@ -222,11 +224,7 @@ void Usage(FILE* out) {
       out);
 }
 
-int BadUsage(const std::string& problem) {
-  std::fprintf(stderr, "velmora-tool info: %s\n", problem.c_str());
-  Usage(stderr);
-  return 2;
-}
+int BadUsage(const std::string& problem) { return UsageError("info", problem, Usage); }
 
 int Info(const std::string& file, bool json) {
   const std::string reason = CannotReadReason(file);

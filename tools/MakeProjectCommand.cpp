@@ -37,7 +37,7 @@ int RunMakeProject(const std::vector<std::string>& args) {
   TArgCursor arg(args);
   std::string problem;
   while (problem.empty() && arg.Next()) {
-    if (arg.Is("--help") || arg.Is("-h")) {
+    if (arg.IsHelp()) {
       Usage(stdout);
       return 0;
     }
@@ -51,11 +51,7 @@ int RunMakeProject(const std::vector<std::string>& args) {
   }
   if (problem.empty() && scene.empty()) problem = "SCENE.ini is missing";
   if (problem.empty() && out.empty()) problem = "--out is missing";
-  if (!problem.empty()) {
-    std::fprintf(stderr, "velmora-tool make-project: %s\n", problem.c_str());
-    Usage(stderr);
-    return 2;
-  }
+  if (!problem.empty()) return UsageError("make-project", problem, Usage);
   try {
     const TSceneFile sceneFile(scene, out, [](const std::string& line) { std::printf("%s\n", line.c_str()); });
     const TFileWriter& project = sceneFile.Project();

@@ -76,7 +76,7 @@ void Usage(FILE* out) {
 std::string Parse(const std::vector<std::string>& args, TPackOptions& o, bool& help) {
   TArgCursor arg(args);
   while (arg.Next()) {
-    if (arg.Is("--help") || arg.Is("-h")) {
+    if (arg.IsHelp()) {
       help = true;
       return {};
     }
@@ -234,11 +234,7 @@ int RunPack(const std::vector<std::string>& args) {
     Usage(stdout);
     return 0;
   }
-  if (!problem.empty()) {
-    std::fprintf(stderr, "velmora-tool pack: %s\n", problem.c_str());
-    Usage(stderr);
-    return 2;
-  }
+  if (!problem.empty()) return UsageError("pack", problem, Usage);
   try {
     return Pack(options);
   } catch (const std::exception& e) {

@@ -233,10 +233,6 @@ int RunRender(const std::vector<std::string>& args) {
     Usage(stdout);
     return 0;
   }
-  if (!problem.empty()) {
-    std::fprintf(stderr, "velmora-tool render: %s\n", problem.c_str());
-    Usage(stderr);
-    return 2;
-  }
+  if (!problem.empty()) return UsageError("render", problem, Usage);
   return Render(options);
 }

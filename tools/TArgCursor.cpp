@@ -22,4 +22,10 @@ std::string TArgCursor::TakeFile(std::string& file) const {
   return {};
 }
 
+int UsageError(const char* command, const std::string& problem, void (*usage)(FILE*)) {
+  std::fprintf(stderr, "velmora-tool %s: %s\n", command, problem.c_str());
+  usage(stderr);
+  return 2;
+}
+
 }  // namespace velmora::tools

@@ -2,6 +2,7 @@
 // Walks the arguments of a velmora-tool sub-command: options, the values that
 // follow them, and the one FILE.
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,5 +30,9 @@ private:
   const std::vector<std::string>& FArgs;
   size_t FIndex = size_t(-1);
 };
+
+// A wrong command line: "velmora-tool COMMAND: PROBLEM" and the usage on
+// stderr; the exit code 2 to return.
+int UsageError(const char* command, const std::string& problem, void (*usage)(FILE*));
 
 }  // namespace velmora::tools
