@@ -3,10 +3,12 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
 
+#include "platform/CpuFeatures.h"
 #include "platform/Numerics.h"
 
 // Why the double form gives the same offsets as the extended one.
@@ -33,6 +35,14 @@
 // double and the product to a double: within 2^-52 * |c * A| of it. Both lie
 // within Mp = 2^-49 * (|A| + 1) of each other (|c| <= 1), so a product farther
 // than Mp from every half-integer rounds alike in both forms.
+//
+// Table. The product depends on the column only through the remainder k, so
+// a long run forms Round(CosTable[k] * A) once for each k below WaveLength,
+// each entry by the rule above (double form, or the extended one within Mp
+// of a half), and a column takes the entry of its remainder. The four-column
+// remainder n - floor(n * (1 / W)) * W may be one W off either way (the
+// quotient is within 1/2 of n / W for n < 2^51), so the table holds its
+// entries three times over, for k from -W to 2W - 1.
 //
 // The double form is used for a run only when |t| < 2^50 and |A| < 2^30 at
 // both of its ends (t is linear in u, so everywhere between), so that the
@@ -63,11 +73,6 @@ inline double RoundDouble(double value) {
 std::atomic<bool> GVectorised{true};
 thread_local int64_t GExactColumns = 0;
 
-bool CpuHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return has;
-}
-
 // The double form of one run: its constants and margins.
 struct TDoubleForm {
   double C, Phase, A, WaveLength, InvWaveLength;
@@ -93,18 +98,26 @@ bool DoubleFormFits(long double c, int32_t phase, long double a, int64_t waveLen
   return true;
 }
 
-// One column in the double form; false when it lies too near a boundary.
-inline bool DoubleOffset(const TDoubleForm& f, const double* cosTable, double u, int32_t& offset) {
+// The offset of remainder k in the double form; false when the product lies
+// too near a half.
+inline bool DoubleProduct(const TDoubleForm& f, const double* cosTable, int k, int32_t& offset) {
+  const double p = cosTable[k] * f.A;
+  const double o = RoundDouble(p);
+  if (std::fabs(p - o) >= f.HalfMinusMp) return false;
+  offset = static_cast<int32_t>(o);
+  return true;
+}
+
+// The remainder |Round(t)| rem WaveLength of column u in the double form;
+// false when the angle lies too near a half.
+inline bool DoubleRemainder(const TDoubleForm& f, double u, int& remainder) {
   const double a = std::fabs(u * f.C + f.Phase);
   const double n = RoundDouble(a);
   if (std::fabs(a - n) >= f.HalfMinusMt) return false;
   double k = n - std::floor(n * f.InvWaveLength) * f.WaveLength;
   if (k < 0) k += f.WaveLength;
   if (k >= f.WaveLength) k -= f.WaveLength;
-  const double p = cosTable[static_cast<int>(k)] * f.A;
-  const double o = RoundDouble(p);
-  if (std::fabs(p - o) >= f.HalfMinusMp) return false;
-  offset = static_cast<int32_t>(o);
+  remainder = static_cast<int>(k);
   return true;
 }
 
@@ -112,53 +125,162 @@ void OffsetsScalar(const TColumnWave& wave, const TDoubleForm& f, const double* 
                    bool fromRight, int lastColumn, int32_t* out) {
   for (int x = x0; x < x1; ++x) {
     const int u = fromRight ? lastColumn - x : x;
-    if (!DoubleOffset(f, cosTable, u, out[x])) {
+    int k;
+    if (!DoubleRemainder(f, u, k) || !DoubleProduct(f, cosTable, k, out[x])) {
       out[x] = wave.ExactOffset(u);
       ++GExactColumns;
     }
   }
 }
 
-// Four columns at a time; the columns of a group that lie too near a
-// boundary are done again in the extended form.
-__attribute__((target("avx2,fma"))) void OffsetsAvx2(const TColumnWave& wave, const TDoubleForm& f,
-                                                     const double* cosTable, int x0, int x1, bool fromRight,
-                                                     int lastColumn, int32_t* out) {
-  const __m256d c = _mm256_set1_pd(f.C), phase = _mm256_set1_pd(f.Phase), amplitude = _mm256_set1_pd(f.A);
-  const __m256d waveLength = _mm256_set1_pd(f.WaveLength), inverse = _mm256_set1_pd(f.InvWaveLength);
-  const __m256d nearT = _mm256_set1_pd(f.HalfMinusMt), nearP = _mm256_set1_pd(f.HalfMinusMp);
-  const __m256d sign = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
+// The offset of every remainder 0 .. WaveLength - 1 of a run, three times
+// over (table[k + WaveLength] for k from -WaveLength to 2 * WaveLength - 1),
+// as the four-column remainder may be one wave length off either way.
+using TOffsetTable = std::array<int32_t, 3 * 360>;
+
+__attribute__((target("avx2"))) void FillOffsetTable(const TColumnWave& wave, const TDoubleForm& f,
+                                                     const double* cosTable, TOffsetTable& table) {
+  const int w = static_cast<int>(f.WaveLength);
+  int32_t* values = table.data() + w;
+  const __m256d amplitude = _mm256_set1_pd(f.A), nearP = _mm256_set1_pd(f.HalfMinusMp);
+  const __m256d sign = _mm256_set1_pd(-0.0);
   constexpr int nearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
-  const double step = fromRight ? -1.0 : 1.0;
-  const double u0 = fromRight ? lastColumn - x0 : x0;
-  __m256d u = _mm256_setr_pd(u0, u0 + step, u0 + 2 * step, u0 + 3 * step);
-  const __m256d du = _mm256_set1_pd(4 * step);
-  int x = x0;
-  for (; x + 4 <= x1; x += 4, u = _mm256_add_pd(u, du)) {
-    const __m256d a = _mm256_andnot_pd(sign, _mm256_add_pd(_mm256_mul_pd(u, c), phase));
-    const __m256d n = _mm256_round_pd(a, nearest);
-    __m256d bad = _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(a, n)), nearT, _CMP_GE_OQ);
-    __m256d k = _mm256_fnmadd_pd(_mm256_floor_pd(_mm256_mul_pd(n, inverse)), waveLength, n);
-    k = _mm256_add_pd(k, _mm256_and_pd(_mm256_cmp_pd(k, zero, _CMP_LT_OQ), waveLength));
-    k = _mm256_sub_pd(k, _mm256_and_pd(_mm256_cmp_pd(k, waveLength, _CMP_GE_OQ), waveLength));
-    // Four loads rather than a gather instruction, which is slow on some processors.
-    alignas(16) int32_t index[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm256_cvttpd_epi32(k));
-    const __m256d cosines = _mm256_setr_pd(cosTable[index[0]], cosTable[index[1]], cosTable[index[2]], cosTable[index[3]]);
-    const __m256d p = _mm256_mul_pd(cosines, amplitude);
+  int k = 0;
+  for (; k + 4 <= w; k += 4) {
+    const __m256d p = _mm256_mul_pd(_mm256_loadu_pd(cosTable + k), amplitude);
     const __m256d o = _mm256_round_pd(p, nearest);
-    bad = _mm256_or_pd(bad, _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(p, o)), nearP, _CMP_GE_OQ));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_cvtpd_epi32(o));
-    if (const int lanes = _mm256_movemask_pd(bad); lanes != 0) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values + k), _mm256_cvtpd_epi32(o));
+    const int lanes = _mm256_movemask_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(p, o)), nearP, _CMP_GE_OQ));
+    if (lanes != 0) {
       for (int lane = 0; lane < 4; ++lane) {
         if (!(lanes & (1 << lane))) continue;
-        const int column = x + lane;
-        out[column] = wave.ExactOffset(fromRight ? lastColumn - column : column);
+        values[k + lane] = wave.ExactProduct(k + lane);
         ++GExactColumns;
       }
     }
   }
-  OffsetsScalar(wave, f, cosTable, x, x1, fromRight, lastColumn, out);
+  for (; k < w; ++k) {
+    if (!DoubleProduct(f, cosTable, k, values[k])) {
+      values[k] = wave.ExactProduct(k);
+      ++GExactColumns;
+    }
+  }
+  std::copy(values, values + w, table.data());
+  std::copy(values, values + w, values + w);
+}
+
+// The remainders of four columns as whole numbers, and the mask of the
+// columns whose angle lies too near a half.
+struct TFourRemainders {
+  __m128i K;
+  int Near;
+};
+
+__attribute__((target("avx2"))) inline TFourRemainders FourRemainders(__m256d u, __m256d c, __m256d phase,
+                                                                      __m256d waveLength, __m256d inverse,
+                                                                      __m256d nearT) {
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  constexpr int nearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+  const __m256d a = _mm256_andnot_pd(sign, _mm256_add_pd(_mm256_mul_pd(u, c), phase));
+  const __m256d n = _mm256_round_pd(a, nearest);
+  const __m256d near = _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(a, n)), nearT, _CMP_GE_OQ);
+  // q * WaveLength and n - q * WaveLength are whole numbers below 2^52: exact.
+  const __m256d k = _mm256_sub_pd(n, _mm256_mul_pd(_mm256_floor_pd(_mm256_mul_pd(n, inverse)), waveLength));
+  return {_mm256_cvttpd_epi32(k), _mm256_movemask_pd(near)};
+}
+
+// What the four- and eight-column loops need of a run.
+struct TVectorForm {
+  __m256d C, Phase, WaveLength, Inverse, NearT, A, NearP;
+  double Step;
+};
+
+__attribute__((target("avx2"))) TVectorForm MakeVectorForm(const TDoubleForm& f, bool fromRight) {
+  return {_mm256_set1_pd(f.C),          _mm256_set1_pd(f.Phase),        _mm256_set1_pd(f.WaveLength),
+          _mm256_set1_pd(f.InvWaveLength), _mm256_set1_pd(f.HalfMinusMt), _mm256_set1_pd(f.A),
+          _mm256_set1_pd(f.HalfMinusMp), fromRight ? -1.0 : 1.0};
+}
+
+// The u of columns x .. x + 3.
+__attribute__((target("avx2"))) inline __m256d FourColumns(const TVectorForm& v, int x, bool fromRight,
+                                                           int lastColumn) {
+  const double u = fromRight ? lastColumn - x : x;
+  return _mm256_setr_pd(u, u + v.Step, u + 2 * v.Step, u + 3 * v.Step);
+}
+
+// Columns of a group whose angle or product lies too near a half, again in
+// the extended form.
+inline void RedoNear(const TColumnWave& wave, int lanes, int x, bool fromRight, int lastColumn, int32_t* out) {
+  for (int lane = 0; lanes != 0; ++lane, lanes >>= 1) {
+    if (!(lanes & 1)) continue;
+    const int column = x + lane;
+    out[column] = wave.ExactOffset(fromRight ? lastColumn - column : column);
+    ++GExactColumns;
+  }
+}
+
+// Columns x .. x + 7 from the offset table; u holds the u of the first four.
+__attribute__((target("avx2"))) inline void EightByTable(const TColumnWave& wave, const TVectorForm& v,
+                                                         const int32_t* table, __m256d u, int x, bool fromRight,
+                                                         int lastColumn, int32_t* out) {
+  const __m256d du = _mm256_set1_pd(4 * v.Step);
+  const TFourRemainders low = FourRemainders(u, v.C, v.Phase, v.WaveLength, v.Inverse, v.NearT);
+  const TFourRemainders high = FourRemainders(_mm256_add_pd(u, du), v.C, v.Phase, v.WaveLength, v.Inverse, v.NearT);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                      _mm256_i32gather_epi32(table, _mm256_set_m128i(high.K, low.K), 4));
+  if (const int lanes = low.Near | (high.Near << 4); lanes != 0) RedoNear(wave, lanes, x, fromRight, lastColumn, out);
+}
+
+// Eight columns at a time for a run at least half a wave length and eight
+// columns long: each column's remainder indexes the run's offset table. The
+// last group may overlap the one before it (the same values again).
+__attribute__((target("avx2"))) void OffsetsByTable(const TColumnWave& wave, const TDoubleForm& f,
+                                                    const double* cosTable, int x0, int x1, bool fromRight,
+                                                    int lastColumn, int32_t* out) {
+  TOffsetTable table;
+  FillOffsetTable(wave, f, cosTable, table);
+  const int32_t* middle = table.data() + static_cast<int>(f.WaveLength);
+  const TVectorForm v = MakeVectorForm(f, fromRight);
+  const __m256d du = _mm256_set1_pd(8 * v.Step);
+  __m256d u = FourColumns(v, x0, fromRight, lastColumn);
+  int x = x0;
+  for (; x + 8 <= x1; x += 8, u = _mm256_add_pd(u, du)) EightByTable(wave, v, middle, u, x, fromRight, lastColumn, out);
+  if (x < x1) EightByTable(wave, v, middle, FourColumns(v, x1 - 8, fromRight, lastColumn), x1 - 8, fromRight, lastColumn, out);
+}
+
+// Columns x .. x + 3 without a table.
+__attribute__((target("avx2"))) inline void FourDirect(const TColumnWave& wave, const TVectorForm& v,
+                                                       const double* cosTable, __m256d u, int x, bool fromRight,
+                                                       int lastColumn, int32_t* out) {
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m128i zero = _mm_setzero_si128(), whole = _mm256_cvttpd_epi32(v.WaveLength);
+  constexpr int nearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+  const TFourRemainders r = FourRemainders(u, v.C, v.Phase, v.WaveLength, v.Inverse, v.NearT);
+  // The remainder may be one wave length off either way.
+  __m128i k = _mm_add_epi32(r.K, _mm_and_si128(_mm_cmplt_epi32(r.K, zero), whole));
+  k = _mm_sub_epi32(k, _mm_andnot_si128(_mm_cmplt_epi32(k, whole), whole));
+  // Four loads rather than a gather instruction, which is slow on some processors.
+  alignas(16) int32_t index[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(index), k);
+  const __m256d cosines = _mm256_setr_pd(cosTable[index[0]], cosTable[index[1]], cosTable[index[2]], cosTable[index[3]]);
+  const __m256d p = _mm256_mul_pd(cosines, v.A);
+  const __m256d o = _mm256_round_pd(p, nearest);
+  const int nearP = _mm256_movemask_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(p, o)), v.NearP, _CMP_GE_OQ));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_cvtpd_epi32(o));
+  if (const int lanes = r.Near | nearP; lanes != 0) RedoNear(wave, lanes, x, fromRight, lastColumn, out);
+}
+
+// Four columns at a time for a run of at least four columns; the last group
+// may overlap the one before it.
+__attribute__((target("avx2"))) void OffsetsAvx2(const TColumnWave& wave, const TDoubleForm& f,
+                                                 const double* cosTable, int x0, int x1, bool fromRight,
+                                                 int lastColumn, int32_t* out) {
+  const TVectorForm v = MakeVectorForm(f, fromRight);
+  const __m256d du = _mm256_set1_pd(4 * v.Step);
+  __m256d u = FourColumns(v, x0, fromRight, lastColumn);
+  int x = x0;
+  for (; x + 4 <= x1; x += 4, u = _mm256_add_pd(u, du)) FourDirect(wave, v, cosTable, u, x, fromRight, lastColumn, out);
+  if (x < x1) FourDirect(wave, v, cosTable, FourColumns(v, x1 - 4, fromRight, lastColumn), x1 - 4, fromRight, lastColumn, out);
 }
 
 }  // namespace
@@ -182,10 +304,14 @@ int32_t TColumnWave::ExactOffset(int64_t u) const {
   int64_t k = ExactAngle(u) % FWaveLength;
   if (k < 0) k = -k;
   if (k >= 360) k %= 360;
-  return static_cast<int32_t>(RoundExtended(FCosTable[k] * FA));
+  return ExactProduct(static_cast<int>(k));
 }
 
-bool TColumnWave::Vectorised() { return GVectorised.load(std::memory_order_relaxed) && CpuHasAvx2(); }
+int32_t TColumnWave::ExactProduct(int k) const { return static_cast<int32_t>(RoundExtended(FCosTable[k] * FA)); }
+
+bool TColumnWave::Vectorised() {
+  return GVectorised.load(std::memory_order_relaxed) && VectorLevel() == TVectorLevel::Avx2;
+}
 
 void TColumnWave::SetVectorised(bool on) { GVectorised.store(on, std::memory_order_relaxed); }
 
@@ -204,7 +330,9 @@ void TColumnWave::Offsets(int x0, int x1, bool fromRight, int lastColumn, int32_
   TDoubleForm form;
   if (!DoubleFormFits(FC, static_cast<int32_t>(FPhase), FA, FWaveLength, uFirst, uLast, form)) {
     OffsetsExact(x0, x1, fromRight, lastColumn, out);
-  } else if (Vectorised()) {
+  } else if (Vectorised() && x1 - x0 >= 8 && 2 * int64_t(x1 - x0) >= FWaveLength) {
+    OffsetsByTable(*this, form, FCosTable, x0, x1, fromRight, lastColumn, out);
+  } else if (Vectorised() && x1 - x0 >= 4) {
     OffsetsAvx2(*this, form, FCosTable, x0, x1, fromRight, lastColumn, out);
   } else {
     OffsetsScalar(*this, form, FCosTable, x0, x1, fromRight, lastColumn, out);

@@ -5,11 +5,13 @@
 // and the offset Round(CosTable[|Round(t') rem WaveLength|] * A), everything
 // in extended precision with halves rounded to even.
 //
-// Offsets forms the same values in double precision, four columns at a time
-// where the processor has AVX2, and falls back to the extended-precision
+// Offsets forms the same values in double precision, several columns at a
+// time where the processor has AVX2, and falls back to the extended-precision
 // form for any column whose angle or product lies too near a rounding
 // boundary for the double form to be sure (see TColumnWave.cpp for the
-// bound). The result is the same as ExactOffset for every column.
+// bound). A run at least half a wave length long forms the product of each
+// remainder once, in a table, rather than once per column. The result is the
+// same as ExactOffset for every column.
 #include <cstdint>
 
 namespace velmora {
@@ -24,6 +26,8 @@ public:
   // The angle and offset of column u, computed as written.
   int64_t ExactAngle(int64_t u) const;
   int32_t ExactOffset(int64_t u) const;
+  // Round(CosTable[k] * A) as written, for a remainder 0 <= k < 360.
+  int32_t ExactProduct(int k) const;
 
   // out[x] := the offset of column x for x0 <= x < x1, where u = x, or
   // lastColumn - x when fromRight.
@@ -34,8 +38,8 @@ public:
   // Forces the one-column double form (for tests of both forms).
   static void SetVectorised(bool on);
 
-  // How many columns of the last Offsets call on this thread took the
-  // extended-precision form (for tests).
+  // How many columns (or, for a long run, entries of its offset table) of the
+  // last Offsets call on this thread took the extended-precision form (for tests).
   static int64_t ExactColumns();
 
 private:

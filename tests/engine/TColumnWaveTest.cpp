@@ -98,7 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"AnglesJustBelowHalves", 100, 1 - 0x1p-55L, 90, 360, 0, 100, 200, false, true},
         ColumnCase{"ProductsOnHalves", 2.5L, 0, 0, 360, 0, 100, 40, false, true},
         ColumnCase{"ProductsJustAboveHalves", 2.5L + 0x1p-60L, 0, 0, 360, 0, 100, 40, false, true},
-        ColumnCase{"ProductsJustBelowHalves", 3.5L - 0x1p-60L, 0, 360, 360, 0, 100, 40, true, true}),
+        ColumnCase{"ProductsJustBelowHalves", 3.5L - 0x1p-60L, 0, 360, 360, 0, 100, 40, true, true},
+        // Runs long enough for the table of offsets by remainder.
+        ColumnCase{"TableProductsOnHalves", 2.5L, 3, 0, 360, 0, 100, 400, false, true},
+        ColumnCase{"TableProductsJustAboveHalves", 2.5L + 0x1p-60L, 3, 0, 360, 0, 100, 400, true, true},
+        ColumnCase{"TableAnglesJustBelowHalves", 100, 1 - 0x1p-55L, 90, 90, 0, 100, 203, false, true},
+        ColumnCase{"TableWaveLength7", 40, 5.0L / (360.0L / 7), -12345, 7, 33, 100, 29, true, false}),
     [](const ::testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.Name); });
 
 // Random rows, phases, frequencies, amplitudes and wave lengths; the
