@@ -310,7 +310,8 @@ struct TSpan {
   int32_t LastRow, LastColumn;
 };
 
-// Steps 2 to 6 of one pixel once its source row before jitter is known.
+// One pixel once its source row before jitter is known: jitter, clamping,
+// horizontal shift, the layer checks of target and source, the copy.
 template <bool kShift, bool kJitterTarget, bool kJitterSource>
 inline void DisplacePixel(const TSpan& s, int x, int64_t rowSource) {
   const int32_t j = (kJitterTarget || kJitterSource) ? s.Jitter[x] : 0;
