@@ -53,16 +53,6 @@ namespace velmora {
 
 namespace {
 
-// Round (halves to even, extended precision) without a library call.
-inline int64_t RoundExtended(long double value) {
-  if (std::fabs(value) < 0x1p62L) {
-    constexpr long double magic = 0x1.8p63L;
-    return static_cast<int64_t>((value + magic) - magic);
-  }
-  if (!(std::fabs(value) < 0x1p63L)) return std::numeric_limits<int64_t>::min();
-  return Round(value);
-}
-
 // Round to the nearest whole number, halves to even, for |value| < 2^51.
 inline double RoundDouble(double value) {
   constexpr double magic = 0x1.8p52;
@@ -231,9 +221,21 @@ __attribute__((target("avx2"))) inline void EightByTable(const TColumnWave& wave
   if (const int lanes = low.Near | (high.Near << 4); lanes != 0) RedoNear(wave, lanes, x, fromRight, lastColumn, out);
 }
 
+// Calls group(u, x) for the groups of kColumns columns of a run of at least
+// kColumns, u holding the u of the group's first four columns; the last
+// group may overlap the one before it (the same values again).
+template <int kColumns, typename TGroup>
+__attribute__((target("avx2"))) inline void ForEachGroup(const TVectorForm& v, int x0, int x1, bool fromRight,
+                                                         int lastColumn, TGroup group) {
+  const __m256d du = _mm256_set1_pd(kColumns * v.Step);
+  __m256d u = FourColumns(v, x0, fromRight, lastColumn);
+  int x = x0;
+  for (; x + kColumns <= x1; x += kColumns, u = _mm256_add_pd(u, du)) group(u, x);
+  if (x < x1) group(FourColumns(v, x1 - kColumns, fromRight, lastColumn), x1 - kColumns);
+}
+
 // Eight columns at a time for a run at least half a wave length and eight
-// columns long: each column's remainder indexes the run's offset table. The
-// last group may overlap the one before it (the same values again).
+// columns long: each column's remainder indexes the run's offset table.
 __attribute__((target("avx2"))) void OffsetsByTable(const TColumnWave& wave, const TDoubleForm& f,
                                                     const double* cosTable, int x0, int x1, bool fromRight,
                                                     int lastColumn, int32_t* out) {
@@ -241,11 +243,9 @@ __attribute__((target("avx2"))) void OffsetsByTable(const TColumnWave& wave, con
   FillOffsetTable(wave, f, cosTable, table);
   const int32_t* middle = table.data() + static_cast<int>(f.WaveLength);
   const TVectorForm v = MakeVectorForm(f, fromRight);
-  const __m256d du = _mm256_set1_pd(8 * v.Step);
-  __m256d u = FourColumns(v, x0, fromRight, lastColumn);
-  int x = x0;
-  for (; x + 8 <= x1; x += 8, u = _mm256_add_pd(u, du)) EightByTable(wave, v, middle, u, x, fromRight, lastColumn, out);
-  if (x < x1) EightByTable(wave, v, middle, FourColumns(v, x1 - 8, fromRight, lastColumn), x1 - 8, fromRight, lastColumn, out);
+  ForEachGroup<8>(v, x0, x1, fromRight, lastColumn, [&](__m256d u, int x) __attribute__((target("avx2"))) {
+    EightByTable(wave, v, middle, u, x, fromRight, lastColumn, out);
+  });
 }
 
 // Columns x .. x + 3 without a table.
@@ -270,17 +270,14 @@ __attribute__((target("avx2"))) inline void FourDirect(const TColumnWave& wave, 
   if (const int lanes = r.Near | nearP; lanes != 0) RedoNear(wave, lanes, x, fromRight, lastColumn, out);
 }
 
-// Four columns at a time for a run of at least four columns; the last group
-// may overlap the one before it.
+// Four columns at a time for a run of at least four columns.
 __attribute__((target("avx2"))) void OffsetsAvx2(const TColumnWave& wave, const TDoubleForm& f,
                                                  const double* cosTable, int x0, int x1, bool fromRight,
                                                  int lastColumn, int32_t* out) {
   const TVectorForm v = MakeVectorForm(f, fromRight);
-  const __m256d du = _mm256_set1_pd(4 * v.Step);
-  __m256d u = FourColumns(v, x0, fromRight, lastColumn);
-  int x = x0;
-  for (; x + 4 <= x1; x += 4, u = _mm256_add_pd(u, du)) FourDirect(wave, v, cosTable, u, x, fromRight, lastColumn, out);
-  if (x < x1) FourDirect(wave, v, cosTable, FourColumns(v, x1 - 4, fromRight, lastColumn), x1 - 4, fromRight, lastColumn, out);
+  ForEachGroup<4>(v, x0, x1, fromRight, lastColumn, [&](__m256d u, int x) __attribute__((target("avx2"))) {
+    FourDirect(wave, v, cosTable, u, x, fromRight, lastColumn, out);
+  });
 }
 
 }  // namespace
@@ -297,7 +294,7 @@ TColumnWave::TColumnWave(long double a, long double f, int32_t phase, int64_t wa
       FCosTable(cosTable) {}
 
 int64_t TColumnWave::ExactAngle(int64_t u) const {
-  return RoundExtended(static_cast<long double>(u) * FF / 2.0L * FHalfRows / FHeight + FPhase);
+  return RoundInline(static_cast<long double>(u) * FF / 2.0L * FHalfRows / FHeight + FPhase);
 }
 
 int32_t TColumnWave::ExactOffset(int64_t u) const {
@@ -307,7 +304,7 @@ int32_t TColumnWave::ExactOffset(int64_t u) const {
   return ExactProduct(static_cast<int>(k));
 }
 
-int32_t TColumnWave::ExactProduct(int k) const { return static_cast<int32_t>(RoundExtended(FCosTable[k] * FA)); }
+int32_t TColumnWave::ExactProduct(int k) const { return static_cast<int32_t>(RoundInline(FCosTable[k] * FA)); }
 
 bool TColumnWave::Vectorised() {
   return GVectorised.load(std::memory_order_relaxed) && VectorLevel() == TVectorLevel::Avx2;

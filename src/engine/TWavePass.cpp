@@ -13,20 +13,6 @@ namespace velmora {
 
 namespace {
 
-// Round (halves to even, extended precision) without a library call: adding
-// 1.5 * 2^63 leaves no fraction bits, so the FPU rounds in its default mode.
-// A value beyond the 64-bit range gives the FPU's "integer indefinite".
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the wave rounding needs the 64-bit mantissa of x86-64's 80-bit long double");
-inline int64_t RoundWave(long double value) {
-  if (std::fabs(value) < 0x1p62L) {
-    constexpr long double magic = 0x1.8p63L;
-    return static_cast<int64_t>((value + magic) - magic);
-  }
-  if (!(std::fabs(value) < 0x1p63L)) return std::numeric_limits<int64_t>::min();
-  return Round(value);
-}
-
 inline int32_t Clamp(int64_t value, int32_t low, int32_t high) {
   return value < low ? low : (value > high ? high : static_cast<int32_t>(value));
 }
@@ -57,7 +43,7 @@ void TWavePass::SetThreadCount(int count) {
 int TWavePass::ThreadCount() const { return FPool->ThreadCount(); }
 
 double TWavePass::TableCos(long double x) const {
-  int64_t k = RoundWave(x) % 360;
+  int64_t k = RoundInline(x) % 360;
   return FCosTable[static_cast<size_t>(k < 0 ? -k : k)];
 }
 
@@ -247,11 +233,11 @@ void TWavePass::ComputeRowValues() {
           f[i] = f[i] - 0.8L * df[i];
         }
         long double t = (FHeight - r) * f[i] * 360.0L / height + layer.Phase;
-        int64_t angle = RoundWave(t);
+        int64_t angle = RoundInline(t);
         row[i].A = a[i];
         row[i].F = f[i];
-        row[i].V = static_cast<int32_t>(RoundWave(TableCos(angle % layer.WaveLength) * a[i]));
-        row[i].H = static_cast<int32_t>(RoundWave(FDegCosTable[static_cast<size_t>(angle % 360 + 359)] * a[i]));
+        row[i].V = static_cast<int32_t>(RoundInline(TableCos(angle % layer.WaveLength) * a[i]));
+        row[i].H = static_cast<int32_t>(RoundInline(FDegCosTable[static_cast<size_t>(angle % 360 + 359)] * a[i]));
       } else if (r > 0) {
         row[i] = row[static_cast<ptrdiff_t>(i) - LayerCount];
       }
@@ -404,7 +390,7 @@ void TWavePass::AdvancePhases(uint32_t elapsed, int32_t speed) {
     if (FWaveParams[i] == nullptr) continue;
     const TWaveParam& param = *FWaveParams[i];
     const int32_t product = static_cast<int32_t>(static_cast<uint32_t>(param.WaveSpeed) * elapsed);
-    const int64_t step = RoundWave(product / 50.0L * (speed / 100.0L));
+    const int64_t step = RoundInline(product / 50.0L * (speed / 100.0L));
     const int32_t d = param.Direction;
     const uint32_t phase = static_cast<uint32_t>(FPhase[i]);
     const uint32_t delta = static_cast<uint32_t>(step);

@@ -8,6 +8,7 @@
 // arithmetic expect, so plain operators are used for div and rem.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace velmora {
 
@@ -18,6 +19,21 @@ constexpr long double Pi = 3.14159265358979323846264338327950288L;
 // rintl rounds exactly as nearbyintl in the default mode, but without saving and
 // restoring the floating-point environment, which made each call some 50 times slower.
 inline int64_t Round(long double value) { return static_cast<int64_t>(std::rintl(value)); }
+
+// Round without a library call, for the inner loops: adding 1.5 * 2^63
+// leaves no fraction bits, so the FPU rounds in its default mode (halves to
+// even), as Round does. A value beyond the 64-bit range gives the FPU's
+// "integer indefinite", the smallest int64_t.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the rounding needs the 64-bit mantissa of x86-64's 80-bit long double");
+inline int64_t RoundInline(long double value) {
+  if (std::fabs(value) < 0x1p62L) {
+    constexpr long double magic = 0x1.8p63L;
+    return static_cast<int64_t>((value + magic) - magic);
+  }
+  if (!(std::fabs(value) < 0x1p63L)) return std::numeric_limits<int64_t>::min();
+  return Round(value);
+}
 
 // Truncating division and dividend-signed remainder, named for readability where
 // the algorithm spells them out.

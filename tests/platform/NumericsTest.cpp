@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/Numerics.h"
 #include "platform/TRandom.h"
 
@@ -18,6 +20,19 @@ TEST(Round, ExtendedPrecisionKeepsAHalfThatDoubleWouldLose) {
   long double v = 9007199254740992.0L + 0.5L;
   EXPECT_EQ(Round(v), 9007199254740992LL);
   EXPECT_EQ(Round(v + 1.0L), 9007199254740994LL);
+}
+
+// The inline form agrees with Round wherever Round has an int64_t result,
+// across the switch from the added constant to the library call at 2^62.
+TEST(RoundInline, AgreesWithRoundUpToTheEdgesOfTheRange) {
+  const long double cases[] = {0.5L, 1.5L, 2.5L, -0.5L, -2.5L, 2.4999999L, -7.6L, 9007199254740992.5L,
+                               0x1p62L - 0.5L, 0x1p62L, -0x1p62L, 0x1p62L + 1, 0x1p63L - 1, -0x1p63L + 1};
+  for (long double value : cases) EXPECT_EQ(RoundInline(value), Round(value)) << static_cast<double>(value);
+}
+
+TEST(RoundInline, OutOfRangeGivesTheSmallestInteger) {
+  for (long double value : {0x1p63L, -0x1p64L, 1e30L, std::numeric_limits<long double>::quiet_NaN()})
+    EXPECT_EQ(RoundInline(value), std::numeric_limits<int64_t>::min()) << static_cast<double>(value);
 }
 
 TEST(DivRem, TruncateTowardZeroAndKeepTheDividendSign) {
