@@ -75,21 +75,6 @@ private:
 
 class HackModeTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    fs::create_directory(dir.Path() / "tmp");
-    fs::create_directory(dir.Path() / "run");
-    fs::permissions(dir.Path() / "run", fs::perms::owner_all, fs::perm_options::replace);
-  }
-
-  std::map<std::string, std::string> HackEnv(const TXSession& x, bool diskAudio = false) const {
-    auto env = x.Env();
-    env["TMPDIR"] = dir / "tmp";
-    env["XDG_RUNTIME_DIR"] = dir / "run";
-    env["SDL_AUDIODRIVER"] = diskAudio ? "disk" : "dummy";
-    if (diskAudio) env["SDL_DISKAUDIOFILE"] = dir / "out.raw";
-    return env;
-  }
-
   std::string MakeSaver(const std::string& name, int width, int height, bool withSound = false) {
     TSaverSpec spec;
     spec.Background = Picture(dir.Path().string(), width, height);
@@ -103,33 +88,8 @@ protected:
 
   // The frame velmora-tool computes for a screen of the given size, with
   // the settings' defaults (stretched, not keeping the aspect).
-  TRgb Expected(const std::string& saver, int width, int height) {
-    const std::string out = dir / "expected";
-    fs::remove_all(out);
-    const testsupport::CommandResult r = testsupport::Run(
-        testsupport::ToolPath() + " render '" + saver + "' --frames 1 --out '" + out + "' --size " +
-        std::to_string(width) + "x" + std::to_string(height) + " --stretch 2>&1");
-    EXPECT_EQ(r.ExitCode, 0) << r.Output;
-    return ReadRgb(out + "/frame-0001.png", dir.Path().string());
-  }
-
-  // Screenshots of the window until one equals the expected picture or the
-  // time is up; the differing pixels of the last one (-1: other size).
-  long ShotDifferences(const TXSession& x, const std::string& window, const TRgb& expected,
-                       const std::string& shotName) {
-    const std::string shot = dir / shotName;
-    long differences = -1;
-    const auto end = Clock::now() + 8s;
-    while (Clock::now() < end) {
-      x.Run("/usr/bin/import -window " + window + " '" + shot + "'");
-      differences = Differences(ReadRgb(shot, dir.Path().string()), expected);
-      if (differences == 0) break;
-      std::this_thread::sleep_for(100ms);
-    }
-    // VELMORA_KEEP_SHOTS=folder keeps the last screenshot of each kind, to look at.
-    if (const char* keep = std::getenv("VELMORA_KEEP_SHOTS"))
-      fs::copy_file(shot, fs::path(keep) / shotName, fs::copy_options::overwrite_existing);
-    return differences;
+  TRgb Expected(const std::string& saver, int width, int height) const {
+    return dir.RenderedFrame(saver, "--size " + std::to_string(width) + "x" + std::to_string(height) + " --stretch");
   }
 
   // SIGTERM, then the exit code within a second; the temporary folder must
@@ -149,7 +109,7 @@ protected:
     return size_t(std::distance(fs::directory_iterator(dir.Path() / "tmp"), fs::directory_iterator()));
   }
 
-  testsupport::TempDir dir;
+  TPlayerFolder dir;
 };
 
 struct TTargetCase {
@@ -172,7 +132,7 @@ TEST_F(HackModeTest, DrawsTheRenderedFrameIntoTheWindowItIsGiven) {
   for (const TTargetCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string option = c.Options;
-    std::map<std::string, std::string> env = HackEnv(x);
+    std::map<std::string, std::string> env = dir.Env(&x);
     std::vector<std::string> argv = c.Engine ? std::vector<std::string>{VELMORA_PLAYER} : std::vector<std::string>{saver};
     std::string target = "root";
     int width = ScreenWidth, height = ScreenHeight;
@@ -196,7 +156,7 @@ TEST_F(HackModeTest, DrawsTheRenderedFrameIntoTheWindowItIsGiven) {
     if (c.Engine) argv.push_back(saver);
 
     TProcess p(argv, env, dir / "hack.log");
-    EXPECT_EQ(ShotDifferences(x, target, Expected(saver, width, height), "hack-" + option + ".png"), 0) << Log();
+    EXPECT_EQ(dir.ShotDifferences(x, target, Expected(saver, width, height), "hack-" + option + ".png"), 0) << Log();
     EndWithSigterm(p);
     if (top) host.Destroy(top);
   }
@@ -209,8 +169,8 @@ TEST_F(HackModeTest, IgnoresInputAndFollowsTheWindowsSize) {
   THostWindows host(x.Display());
   const std::string saver = MakeSaver("Lake.scr", 200, 150);
   const unsigned long window = host.Make(0, 10, 10, 160, 120);
-  TProcess p({saver, "--window-id", std::to_string(window)}, HackEnv(x), dir / "hack.log");
-  ASSERT_EQ(ShotDifferences(x, Hex(window), Expected(saver, 160, 120), "hack-before-resize.png"), 0) << Log();
+  TProcess p({saver, "--window-id", std::to_string(window)}, dir.Env(&x), dir / "hack.log");
+  ASSERT_EQ(dir.ShotDifferences(x, Hex(window), Expected(saver, 160, 120), "hack-before-resize.png"), 0) << Log();
   for (const char* command : {"xdotool mousemove 50 50", "xdotool key a", "xdotool click 1", "xdotool mousemove 150 100",
                               "xdotool mousemove 20 110", "xdotool key Escape"}) {
     x.Run(command);
@@ -219,7 +179,7 @@ TEST_F(HackModeTest, IgnoresInputAndFollowsTheWindowsSize) {
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(p.Running()) << Log();
   host.Resize(window, 240, 90);
-  EXPECT_EQ(ShotDifferences(x, Hex(window), Expected(saver, 240, 90), "hack-resized.png"), 0) << Log();
+  EXPECT_EQ(dir.ShotDifferences(x, Hex(window), Expected(saver, 240, 90), "hack-resized.png"), 0) << Log();
   EndWithSigterm(p);
 }
 
@@ -233,12 +193,12 @@ TEST_F(HackModeTest, APreviewPaneIsSilent) {
   for (bool pane : {false, true}) {
     SCOPED_TRACE(pane ? "preview pane" : "screen");
     fs::remove(dir / "out.raw");
-    std::map<std::string, std::string> env = HackEnv(x, true);
+    std::map<std::string, std::string> env = dir.Env(&x, TPlayerFolder::TAudio::Disk);
     env["XSCREENSAVER_WINDOW"] = Hex(window);
     TProcess p(pane ? std::vector<std::string>{saver, "--window-id", Hex(window)}
                     : std::vector<std::string>{saver, "--root"},
                env, dir / "hack.log");
-    ASSERT_EQ(ShotDifferences(x, Hex(window), Expected(saver, ScreenWidth, ScreenHeight), "hack-sound.png"), 0)
+    ASSERT_EQ(dir.ShotDifferences(x, Hex(window), Expected(saver, ScreenWidth, ScreenHeight), "hack-sound.png"), 0)
         << Log();
     std::this_thread::sleep_for(1500ms);
     EndWithSigterm(p);
@@ -259,11 +219,11 @@ TEST_F(HackModeTest, TwoHacksOfOneSaverKeepTheirOwnFiles) {
   THostWindows host(x.Display());
   const std::string saver = MakeSaver("Lake.scr", 200, 150);
   const unsigned long left = host.Make(0, 0, 0, 160, 240), right = host.Make(0, 160, 0, 160, 240);
-  TProcess a({saver, "--window-id", Hex(left)}, HackEnv(x), dir / "a.log");
-  TProcess b({saver, "--window-id", Hex(right)}, HackEnv(x), dir / "b.log");
+  TProcess a({saver, "--window-id", Hex(left)}, dir.Env(&x), dir / "a.log");
+  TProcess b({saver, "--window-id", Hex(right)}, dir.Env(&x), dir / "b.log");
   const TRgb expected = Expected(saver, 160, 240);
-  ASSERT_EQ(ShotDifferences(x, Hex(left), expected, "hack-left.png"), 0) << Log("a.log");
-  ASSERT_EQ(ShotDifferences(x, Hex(right), expected, "hack-right.png"), 0) << Log("b.log");
+  ASSERT_EQ(dir.ShotDifferences(x, Hex(left), expected, "hack-left.png"), 0) << Log("a.log");
+  ASSERT_EQ(dir.ShotDifferences(x, Hex(right), expected, "hack-right.png"), 0) << Log("b.log");
   EXPECT_EQ(PrivateFolders(), 2u) << Listing();
 
   a.Signal(SIGTERM);
@@ -271,7 +231,7 @@ TEST_F(HackModeTest, TwoHacksOfOneSaverKeepTheirOwnFiles) {
   EXPECT_EQ(PrivateFolders(), 1u) << Listing();
   // The other one still has its files, and still draws: a new size shows.
   host.Resize(right, 150, 200);
-  EXPECT_EQ(ShotDifferences(x, Hex(right), Expected(saver, 150, 200), "hack-right-resized.png"), 0)
+  EXPECT_EQ(dir.ShotDifferences(x, Hex(right), Expected(saver, 150, 200), "hack-right-resized.png"), 0)
       << Log("b.log");
   EndWithSigterm(b);
 }
@@ -284,10 +244,10 @@ TEST_F(HackModeTest, AWindowThatGoesAwayEndsItTheOrderlyWay) {
     SCOPED_TRACE(child ? "a preview pane's child window" : "the host's window");
     const unsigned long top = host.Make(0, 0, 0, ScreenWidth, ScreenHeight);
     const unsigned long window = child ? host.Make(top, 20, 20, 100, 80) : top;
-    std::map<std::string, std::string> env = HackEnv(x);
+    std::map<std::string, std::string> env = dir.Env(&x);
     env["XSCREENSAVER_WINDOW"] = Hex(window);
     TProcess p({saver, "-root"}, env, dir / "hack.log");
-    ASSERT_EQ(ShotDifferences(x, Hex(window), Expected(saver, child ? 100 : ScreenWidth, child ? 80 : ScreenHeight),
+    ASSERT_EQ(dir.ShotDifferences(x, Hex(window), Expected(saver, child ? 100 : ScreenWidth, child ? 80 : ScreenHeight),
                               "hack-before-destroy.png"),
               0)
         << Log();
@@ -312,7 +272,7 @@ TEST_F(HackModeTest, RefusesAWindowThatDoesNotExistOrABadId) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Message);
-    TProcess p(c.Argv, HackEnv(x), dir / "hack.log");
+    TProcess p(c.Argv, dir.Env(&x), dir / "hack.log");
     EXPECT_EQ(p.WaitExit(5s), c.Code);
     EXPECT_NE(Log().find(c.Message), std::string::npos) << Log();
     EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp")) << Listing();

@@ -65,20 +65,8 @@ struct TRecording {
 
 class SaverRunTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    fs::create_directory(dir.Path() / "tmp");
-    fs::create_directory(dir.Path() / "run");
-    fs::permissions(dir.Path() / "run", fs::perms::owner_all, fs::perm_options::replace);
-  }
-
   std::map<std::string, std::string> Env(bool diskAudio = false) const {
-    std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"},
-                                              {"TMPDIR", dir / "tmp"},
-                                              {"XDG_RUNTIME_DIR", dir / "run"},
-                                              {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
-    env["SDL_AUDIODRIVER"] = diskAudio ? "disk" : "dummy";
-    if (diskAudio) env["SDL_DISKAUDIOFILE"] = dir / "out.raw";
-    return env;
+    return dir.Env(nullptr, diskAudio ? TPlayerFolder::TAudio::Disk : TPlayerFolder::TAudio::Dummy);
   }
 
   TSaverSpec Still() {
@@ -121,7 +109,7 @@ protected:
     return false;
   }
 
-  testsupport::TempDir dir;
+  TPlayerFolder dir;
   std::vector<uint8_t> background;
 };
 

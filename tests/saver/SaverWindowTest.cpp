@@ -27,20 +27,6 @@ const std::string Title = "Velmora Test Lake";
 
 class SaverWindowTest : public ::testing::Test {
 public:
-  void SetUp() override {
-    fs::create_directory(dir.Path() / "tmp");
-    fs::create_directory(dir.Path() / "run");
-    fs::permissions(dir.Path() / "run", fs::perms::owner_all, fs::perm_options::replace);
-  }
-
-  std::map<std::string, std::string> SaverEnv(const TXSession& x) const {
-    auto env = x.Env();
-    env["TMPDIR"] = dir / "tmp";
-    env["XDG_RUNTIME_DIR"] = dir / "run";
-    env["SDL_AUDIODRIVER"] = "dummy";
-    return env;
-  }
-
   std::string MakeSaver(const std::string& name, int width, int height) {
     TSaverSpec spec;
     spec.Title = Title;
@@ -52,36 +38,6 @@ public:
     const std::string ini = dir / (saverName.substr(0, saverName.find_last_of('.')) + ".ini");
     testsupport::WriteText(ini, std::string("[Config]\r\nStretch=") + (stretch ? "1" : "0") +
                                     "\r\nProportional=" + (proportional ? "1" : "0") + "\r\n");
-  }
-
-  // The frame velmora-tool computes for the same saver and options.
-  TRgb Expected(const std::string& saver, const std::string& options) {
-    const std::string out = dir / "expected";
-    fs::remove_all(out);
-    testsupport::CommandResult r =
-        testsupport::Run(testsupport::ToolPath() + " render '" + saver + "' --frames 1 --out '" + out + "' " +
-                         options + " 2>&1");
-    EXPECT_EQ(r.ExitCode, 0) << r.Output;
-    return ReadRgb(out + "/frame-0001.png", dir.Path().string());
-  }
-
-  // Screenshots of the window (or the root) until one equals the expected
-  // picture or the time is up; the differing pixels of the last one.
-  long ScreenshotDifferences(const TXSession& x, const std::string& window, const TRgb& expected,
-                             const std::string& shotName) {
-    const std::string shot = dir / shotName;
-    long differences = -1;
-    const auto end = Clock::now() + 8s;
-    while (Clock::now() < end) {
-      x.Run("/usr/bin/import -window " + window + " '" + shot + "'");
-      differences = Differences(ReadRgb(shot, dir.Path().string()), expected);
-      if (differences == 0) break;
-      std::this_thread::sleep_for(100ms);
-    }
-    // VELMORA_KEEP_SHOTS=folder keeps the last screenshot of each kind, to look at.
-    if (const char* keep = std::getenv("VELMORA_KEEP_SHOTS"))
-      fs::copy_file(shot, fs::path(keep) / shotName, fs::copy_options::overwrite_existing);
-    return differences;
   }
 
   // Where a saver that shows no window is (when gdb is there), to tell why.
@@ -101,7 +57,7 @@ public:
 
   bool PrivateFolderExists(const std::string& saverName) const { return fs::exists(dir.Path() / "tmp" / saverName); }
 
-  testsupport::TempDir dir;
+  TPlayerFolder dir;
 };
 
 // Whether the pointer's cursor on the display shows no pixel at all.
@@ -151,14 +107,14 @@ void FullScreenShowsTheRenderedFrame(SaverWindowTest& t, bool windowManager) {
     SCOPED_TRACE(c.Name);
     const std::string saver = t.MakeSaver("Lake.scr", c.Width, c.Height);
     t.WriteSettings("Lake.scr", c.Stretch, c.Proportional);
-    const TRgb expected = t.Expected(saver, c.RenderOptions);
+    const TRgb expected = t.dir.RenderedFrame(saver, c.RenderOptions);
     ASSERT_EQ(expected.Width, ScreenWidth);
 
-    TProcess p({saver, "/S"}, t.SaverEnv(x), t.dir / "saver.log");
+    TProcess p({saver, "/S"}, t.dir.Env(&x), t.dir / "saver.log");
     const std::string window = x.WaitWindow(Title);
     ASSERT_FALSE(window.empty()) << (p.Running() ? "no window; " : "ended; ") << t.Log() << t.Windows(x)
                                  << t.Stacks(p);
-    EXPECT_EQ(t.ScreenshotDifferences(x, "root", expected, "fullscreen.png"), 0);
+    EXPECT_EQ(t.dir.ShotDifferences(x, "root", expected, "fullscreen.png"), 0);
     x.Run("xdotool key a");
     EXPECT_EQ(p.WaitExit(5s), 0);
     EXPECT_FALSE(t.PrivateFolderExists("Lake.scr"));
@@ -197,7 +153,7 @@ TEST_F(SaverWindowTest, InputRules) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TProcess p({saver, "/S"}, SaverEnv(x), dir / "saver.log");
+    TProcess p({saver, "/S"}, dir.Env(&x), dir / "saver.log");
     if (x.WaitWindow(Title).empty())
       FAIL() << (p.Running() ? "no window; " : "ended; ") << Log() << Windows(x) << Stacks(p);
     std::this_thread::sleep_for(200ms);
@@ -220,7 +176,7 @@ TEST_F(SaverWindowTest, InputRules) {
 TEST_F(SaverWindowTest, FullScreenKeyEndsItUnderOpenboxAndTheCursorIsHidden) {
   TXSession x(ScreenWidth, ScreenHeight, true, dir.Path().string());
   const std::string saver = MakeSaver("Lake.scr", 160, 120);
-  TProcess p({saver, "/S"}, SaverEnv(x), dir / "saver.log");
+  TProcess p({saver, "/S"}, dir.Env(&x), dir / "saver.log");
   const std::string window = x.WaitWindow(Title);
   ASSERT_FALSE(window.empty());
   // The window covers the screen at (0, 0), whatever the window manager does.
@@ -237,7 +193,7 @@ TEST_F(SaverWindowTest, FullScreenKeyEndsItUnderOpenboxAndTheCursorIsHidden) {
 TEST_F(SaverWindowTest, WindowedCopyIgnoresInputAndStretchesToItsNewSize) {
   TXSession x(ScreenWidth, ScreenHeight, true, dir.Path().string());
   const std::string saver = MakeSaver("Lake.exe", 200, 150);
-  TProcess p({saver}, SaverEnv(x), dir / "saver.log");
+  TProcess p({saver}, dir.Env(&x), dir / "saver.log");
   const std::string window = x.WaitWindow(Title);
   ASSERT_FALSE(window.empty());
   EXPECT_EQ(x.Run("xdotool getwindowname " + window), Title + "\n");
@@ -255,7 +211,7 @@ TEST_F(SaverWindowTest, WindowedCopyIgnoresInputAndStretchesToItsNewSize) {
   EXPECT_EQ(clientY - top, 45) << extents << info;
 
   // The first frame: the picture at its own size.
-  EXPECT_EQ(ScreenshotDifferences(x, window, Expected(saver, "--window 200x150 --stretch"), "windowed.png"), 0);
+  EXPECT_EQ(dir.ShotDifferences(x, window, dir.RenderedFrame(saver, "--window 200x150 --stretch"), "windowed.png"), 0);
 
   for (const char* command : {"xdotool key a", "xdotool click 1", "xdotool mousemove 5 5",
                               "xdotool mousemove 150 100", "xdotool mousemove 10 200"}) {
@@ -266,7 +222,7 @@ TEST_F(SaverWindowTest, WindowedCopyIgnoresInputAndStretchesToItsNewSize) {
   ASSERT_TRUE(p.Running());
 
   x.Run("xdotool windowsize " + window + " 300 170");
-  EXPECT_EQ(ScreenshotDifferences(x, window, Expected(saver, "--window 300x170 --stretch"), "resized.png"), 0);
+  EXPECT_EQ(dir.ShotDifferences(x, window, dir.RenderedFrame(saver, "--window 300x170 --stretch"), "resized.png"), 0);
 
   p.Signal(SIGTERM);
   EXPECT_EQ(p.WaitExit(5s), 0);
@@ -295,13 +251,13 @@ TEST_F(SaverWindowTest, SaverMadeByMakeProjectAndPackPlaysInAWindow) {
   const std::string saver = dir / "Lake.exe";
 
   TXSession x(ScreenWidth, ScreenHeight, true, d);
-  TProcess p({saver}, SaverEnv(x), dir / "saver.log");
+  TProcess p({saver}, dir.Env(&x), dir / "saver.log");
   const std::string window = x.WaitWindow(Title);
   ASSERT_FALSE(window.empty()) << Log();
-  const TRgb expected = Expected(saver, "--window 200x150 --stretch");
+  const TRgb expected = dir.RenderedFrame(saver, "--window 200x150 --stretch");
   ASSERT_EQ(expected.Width, 200);
   EXPECT_EQ(expected.Pixel(60, 50), 0xF0E020u);  // the sun's centre
-  EXPECT_EQ(ScreenshotDifferences(x, window, expected, "packed.png"), 0);
+  EXPECT_EQ(dir.ShotDifferences(x, window, expected, "packed.png"), 0);
   p.Signal(SIGTERM);
   EXPECT_EQ(p.WaitExit(5s), 0);
 }
