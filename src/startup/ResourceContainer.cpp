@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -63,32 +65,48 @@ void SkipResource(std::FILE* in, int64_t size) {
   if (size > 0) ::fseeko(in, static_cast<off_t>(size), SEEK_CUR);
 }
 
+// Whether the bytes at p, each lowered by one, spell the marker.
+bool IsRaisedMarker(const uint8_t* p) {
+  for (int k = 0; k < MarkerLength; ++k)
+    if (static_cast<uint8_t>(p[k] - 1) != static_cast<uint8_t>(MarkerText[k])) return false;
+  return true;
+}
+
 }  // namespace
 
+// The marker is stored with every byte raised by one, so the engine's own
+// plain copy of it never matches. Its first character occurs nowhere else in
+// it, so the first match is simply the first place where it stands: the file
+// is read in large pieces, each searched for the raised first byte, the last
+// bytes of a piece kept for a marker that straddles two pieces.
 bool FindContainer(const std::string& FileName, int64_t& DataOffset, int32_t& ResourceCount) {
   TFilePtr file = OpenForReading(FileName);
   if (!file) return false;
 
-  std::array<uint8_t, BlockSize> block;
-  int i = 0;  // marker characters matched so far
-  int64_t c = 0;
+  constexpr size_t PieceSize = size_t(1) << 20;
+  constexpr size_t Carry = MarkerLength - 1;
+  std::vector<uint8_t> buffer(PieceSize + Carry);
+  const uint8_t first = static_cast<uint8_t>(MarkerText[0] + 1);
+  size_t kept = 0;
+  int64_t start = 0;  // the file offset of buffer[0]
   size_t n;
-  while ((n = std::fread(block.data(), 1, block.size(), file.get())) > 0) {
-    for (size_t k = 0; k < n; ++k) {
-      ++c;
-      const uint8_t plain = static_cast<uint8_t>(block[k] - 1);
-      if (plain != static_cast<uint8_t>(MarkerText[i])) {
-        // The byte that broke a partial match may itself start the marker.
-        i = plain == static_cast<uint8_t>(MarkerText[0]) ? 1 : 0;
-        continue;
-      }
-      if (++i == MarkerLength) {
-        if (::fseeko(file.get(), static_cast<off_t>(c), SEEK_SET) != 0) return false;
-        DataOffset = c;
-        ResourceCount = ReadInt32(file.get());
-        return true;
-      }
+  while ((n = std::fread(buffer.data() + kept, 1, PieceSize, file.get())) > 0) {
+    const uint8_t* begin = buffer.data();
+    const uint8_t* end = begin + kept + n;
+    for (const uint8_t* p = begin; end - p >= MarkerLength; ++p) {
+      p = static_cast<const uint8_t*>(std::memchr(p, first, static_cast<size_t>(end - p)));
+      if (p == nullptr || end - p < MarkerLength) break;
+      if (!IsRaisedMarker(p)) continue;
+      const int64_t after = start + (p - begin) + MarkerLength;
+      if (::fseeko(file.get(), static_cast<off_t>(after), SEEK_SET) != 0) return false;
+      DataOffset = after;
+      ResourceCount = ReadInt32(file.get());
+      return true;
     }
+    const size_t have = kept + n;
+    kept = std::min(have, Carry);
+    std::memmove(buffer.data(), buffer.data() + have - kept, kept);
+    start += static_cast<int64_t>(have - kept);
   }
   return false;
 }

@@ -60,7 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
         // breaks the partial match is tried again as a start.
         FindCase{"AfterRaisedBrace", Bytes{'|'}},
         FindCase{"AfterPartialMarker", RaisedMarkerPrefix(7)},
-        FindCase{"AfterPartialMarkerAcrossBlocks", Concat(Filler(997), RaisedMarkerPrefix(12))}),
+        FindCase{"AfterPartialMarkerAcrossBlocks", Concat(Filler(997), RaisedMarkerPrefix(12))},
+        // The file is searched in pieces of 1 MiB: a marker across the first
+        // two, and a false start ending right at the edge of the first.
+        FindCase{"StraddlingPieces", Filler((size_t(1) << 20) - 6)},
+        FindCase{"AfterPartialMarkerAtPieceEdge", Concat(Filler((size_t(1) << 20) - 12), RaisedMarkerPrefix(12))},
+        FindCase{"AfterRaisedBytesOnly", Filler(3000, '|')}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ContainerSearch, NoContainerLeavesTheOutputsUnset) {
