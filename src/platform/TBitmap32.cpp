@@ -130,12 +130,12 @@ void PutRow(TDrawMode mode, const TPixelCombine& combine, const TColor32* F, con
 void TBitmap32::SetSize(int width, int height) {
   if (width <= 0 || height <= 0) {
     FWidth = FHeight = 0;
-    FBits.clear();
+    FBits.Clear();
     return;
   }
   FWidth = width;
   FHeight = height;
-  FBits.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  FBits.Reset(static_cast<size_t>(width) * static_cast<size_t>(height));
 }
 
 void TBitmap32::Assign(const TBitmap32& source) {

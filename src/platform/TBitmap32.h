@@ -17,6 +17,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/TPixelBuffer.h"
+
 namespace velmora {
 
 using TColor32 = uint32_t;
@@ -245,7 +247,7 @@ private:
 
   int FWidth = 0;
   int FHeight = 0;
-  std::vector<TColor32> FBits;
+  TPixelBuffer FBits;
   TDrawMode FDrawMode = TDrawMode::dmOpaque;
   uint8_t FMasterAlpha = 255;
   TStretchFilter FStretchFilter = TStretchFilter::sfNearest;
