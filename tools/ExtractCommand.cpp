@@ -12,7 +12,7 @@
 
 #include "Commands.h"
 #include "TArgCursor.h"
-#include "TSignalHold.h"
+#include "platform/TSignalHold.h"
 #include "startup/ResourceContainer.h"
 #include "startup/THeaderFile.h"
 #include "startup/TempFolders.h"

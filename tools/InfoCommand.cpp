@@ -21,7 +21,7 @@
 #include "Commands.h"
 #include "JsonValue.h"
 #include "TArgCursor.h"
-#include "TSignalHold.h"
+#include "platform/TSignalHold.h"
 #include "objects/TAnimImgObject.h"
 #include "objects/TAnimObjects.h"
 #include "objects/TGifObject.h"
@@ -32,7 +32,6 @@
 #include "startup/TempFolders.h"
 
 using namespace velmora;
-using velmora::tools::TSignalHold;
 using velmora::tools::UsageError;
 
 namespace {

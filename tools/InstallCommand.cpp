@@ -28,7 +28,7 @@
 #include "Commands.h"
 #include "ProgramFolder.h"
 #include "TProgramsList.h"
-#include "TSignalHold.h"
+#include "platform/TSignalHold.h"
 #include "ToolScene.h"
 #include "platform/Cp1252.h"
 #include "startup/ResourceContainer.h"

@@ -15,7 +15,7 @@
 #include "Commands.h"
 #include "ProgramFolder.h"
 #include "TArgCursor.h"
-#include "TSignalHold.h"
+#include "platform/TSignalHold.h"
 #include "platform/Cp1252.h"
 #include "platform/PathNames.h"
 #include "platform/TAtomicFile.h"

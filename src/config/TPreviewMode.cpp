@@ -14,6 +14,7 @@
 
 #include "config/PreviewDraw.h"
 #include "platform/TBitmap32.h"
+#include "platform/TSignalHold.h"
 #include "project/TProject.h"
 #include "startup/ResourceContainer.h"
 #include "startup/TProjectExtractor.h"
@@ -43,24 +44,6 @@ public:
 
 private:
   XErrorHandler FPrevious;
-};
-
-// Holds back the signals that end the process while the project file exists;
-// one that arrived meanwhile takes effect once the file is gone.
-class TSignalHold {
-public:
-  TSignalHold() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, s);
-    pthread_sigmask(SIG_BLOCK, &set, &FSaved);
-  }
-  ~TSignalHold() { pthread_sigmask(SIG_SETMASK, &FSaved, nullptr); }
-  TSignalHold(const TSignalHold&) = delete;
-  TSignalHold& operator=(const TSignalHold&) = delete;
-
-private:
-  sigset_t FSaved;
 };
 
 struct TDisplayCloser {
