@@ -8,7 +8,6 @@
 
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
-#include "objects/TAnimImgObject.h"
 #include "objects/TAnimObjects.h"
 #include "platform/Cp1252.h"
 #include "platform/TBitmap32.h"
@@ -27,11 +26,10 @@ constexpr int FineSteps = 40;
 constexpr std::array<uint32_t, 6> Jumps = {1000, 2000, 5000, 30000, 65000, 600000};
 
 void GivePicture(TAnimObject& object) {
-  auto* img = dynamic_cast<TAnimImgObject*>(&object);
-  if (!img) return;
   const bool gif = std::string(object.ObjType()) == "GIF";
   const size_t i = size_t(object.Index);
-  img->FileName = FixtureFolder() + (gif ? GifPictures[i % GifPictures.size()] : StillPictures[i % StillPictures.size()]);
+  object.SetPictureFileName(FixtureFolder() +
+                            (gif ? GifPictures[i % GifPictures.size()] : StillPictures[i % StillPictures.size()]));
 }
 
 void DrawAll(TAnimObjects& objects, TBitmap32& stage) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <fcntl.h>
@@ -22,9 +23,7 @@
 #include "JsonValue.h"
 #include "TArgCursor.h"
 #include "platform/TSignalHold.h"
-#include "objects/TAnimImgObject.h"
 #include "objects/TAnimObjects.h"
-#include "objects/TGifObject.h"
 #include "project/AreaMask.h"
 #include "project/TProject.h"
 #include "startup/ResourceContainer.h"
@@ -120,50 +119,24 @@ TJson SoundJson(const SoundSlot& s) {
       .Add("Interval2", s.Interval2);
 }
 
-TJson ObjectJson(TAnimObject& o) {
-  const auto* img = dynamic_cast<const TAnimImgObject*>(&o);
-  const auto* gif = dynamic_cast<const TGifObject*>(&o);
+TJson KeyJson(const TKeyValue& value) {
+  struct TToJson {
+    TJson operator()(std::monostate) const { return TJson(); }
+    TJson operator()(bool v) const { return TJson(v); }
+    TJson operator()(int64_t v) const { return TJson(v); }
+    TJson operator()(const std::string& v) const { return TJson(v); }
+    TJson operator()(const std::vector<int64_t>& v) const {
+      TJson::TArray items;
+      for (int64_t n : v) items.emplace_back(n);
+      return TJson(std::move(items));
+    }
+  };
+  return std::visit(TToJson(), value);
+}
+
+TJson ObjectJson(const TAnimObject& o) {
   TJson j = TJson::Object();
-  j.Add("Index", o.Index)
-      .Add("ObjType", o.ObjType())
-      .Add("FileName", img ? img->FileName : "")
-      .Add("Transparent", img ? TJson(img->Transparent) : TJson())
-      .Add("TransparentType", img ? TJson(img->TransparentType) : TJson())
-      .Add("TransparentColor", img ? TJson(img->TransparentColor) : TJson())
-      .Add("AnimSpeed", gif ? TJson(gif->AnimSpeed) : TJson())
-      .Add("RefreshFrame", gif ? TJson(gif->RefreshFrame) : TJson())
-      .Add("Width", o.Width)
-      .Add("Height", o.Height)
-      .Add("Scaled", o.Scaled)
-      .Add("WidthSize", o.WidthSize)
-      .Add("HeightSize", o.HeightSize)
-      .Add("MoveArea", TJson::TArray{o.MoveArea.Left, o.MoveArea.Top, o.MoveArea.Right, o.MoveArea.Bottom})
-      .Add("StepSpeed", o.StepSpeed)
-      .Add("InitialDir", o.InitialDir)
-      .Add("PosLeftType", o.PosLeftType)
-      .Add("PosTopType", o.PosTopType)
-      .Add("PosLeft", o.PosLeft)
-      .Add("PosTop", o.PosTop)
-      .Add("ObjFacing", o.ObjFacing)
-      .Add("Opacity", o.Opacity)
-      .Add("DisplaySec", o.DisplaySec)
-      .Add("DisplayDurationType", o.DisplayDurationType)
-      .Add("DisplayDurationSec", o.DisplayDurationSec)
-      .Add("DisplayDurationCycle", o.DisplayDurationCycle)
-      .Add("Motion", o.Motion)
-      .Add("MotionSpeed", o.MotionSpeed)
-      .Add("MotionAreaType", o.MotionAreaType)
-      .Add("DirFlip", o.DirFlip)
-      .Add("Redisplay", o.Redisplay)
-      .Add("RedisplayDelay", o.RedisplayDelay)
-      .Add("RedisplayTimes", o.RedisplayTimes)
-      .Add("ResetPos", o.ResetPos)
-      .Add("RestrictArea", o.RestrictArea)
-      .Add("OffScreenEdges", TAnimObject::OffScreenOptText(o.OffScreenEdges))
-      .Add("AppearEffect", o.AppearEffect)
-      .Add("AppearEffectDur", o.AppearEffectDur)
-      .Add("DisappearEffect", o.DisappearEffect)
-      .Add("DisappearEffectDur", o.DisappearEffectDur);
+  for (const TReportedKey& key : o.ReportedKeys()) j.Add(key.Name, KeyJson(key.Value));
   return j;
 }
 

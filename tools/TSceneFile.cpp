@@ -390,7 +390,7 @@ void TSceneFile::ReadObjects() {
       object = std::make_unique<TImgObject>();
     object->Index = position;
     object->ReadDefinition(single.Text());
-    object->FileName = StoredName(file);
+    object->SetPictureFileName(StoredName(file));
     text += object->WriteDefinition();
     ++position;
   }

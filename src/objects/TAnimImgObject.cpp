@@ -87,19 +87,43 @@ TColor32 TAnimImgObject::BlendPixel(TColor32 F, TColor32 B, TColor32 M) {
   return (m << 24) | (r << 16) | (g << 8) | b;
 }
 
+bool TAnimImgObject::ReadPictureFileName() {
+  std::string& name = PictureSettings.FileName;
+  name = Definition.ReadString(SectionName(), "Filename", name);
+  return ResolvePictureFileName(name, ImagesFolder());
+}
+
+void TAnimImgObject::ReadPictureKeys() {
+  TPictureSettings::Keys().Read(Definition, SectionName(), PictureSettings, PictureKind());
+}
+
+std::string TAnimImgObject::WriteDefinition() {
+  WriteCommonKeys();
+  const std::string s = SectionName();
+  Definition.WriteString(s, "ObjType", ObjType());
+  Definition.WriteString(s, "Filename", StoredFileName());
+  TPictureSettings::Keys().Write(Definition, s, PictureSettings, PictureKind());
+  return DefinitionText();
+}
+
+void TAnimImgObject::ReportPictureKeys(std::vector<TReportedKey>& keys) const {
+  TPictureSettings::Keys().Report(PictureSettings, keys, PictureKind());
+}
+
 bool TAnimImgObject::ResolveFileNameSilently() {
-  ResolvePictureFileName(FileName, ImagesFolder());
-  return PictureFileExists(FileName);
+  ResolvePictureFileName(PictureSettings.FileName, ImagesFolder());
+  return PictureFileExists(PictureSettings.FileName);
 }
 
 void TAnimImgObject::ReportMissingPicture() {
   if (FMissingPictureTold || !Notifier()) return;
   FMissingPictureTold = true;
-  Notifier()(SectionName() + ": the picture \"" + FileName + "\" is missing; the object shows nothing");
+  Notifier()(SectionName() + ": the picture \"" + PictureSettings.FileName + "\" is missing; the object shows nothing");
 }
 
 std::string TAnimImgObject::StoredFileName() const {
-  return FileFolder(FileName) == ImagesFolder() ? BareFileName(FileName) : FileName;
+  const std::string& name = PictureSettings.FileName;
+  return FileFolder(name) == ImagesFolder() ? BareFileName(name) : name;
 }
 
 void TAnimImgObject::Draw(TBitmap32& target) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "objects/TAnimObject.h"
+#include "objects/TPictureSettings.h"
 
 namespace velmora {
 
@@ -18,6 +19,10 @@ public:
   // Loads the (UTF-8) text into Definition and reads this object's section:
   // the kind's keys, then the common keys.
   virtual void ReadDefinition(const std::string& text) = 0;
+  // The common keys, then "ObjType", "Filename" and the picture keys.
+  std::string WriteDefinition() override;
+  // The kind among the picture kinds (a TPictureKind).
+  virtual uint8_t PictureKind() const = 0;
   // Loads the picture file into Picture and MirrorPicture and sets PicWidth,
   // PicHeight and KeyColor.
   virtual void LoadPicture(const std::string& path) = 0;
@@ -26,14 +31,12 @@ public:
   virtual void PixelCombine(TColor32 F, TColor32& B, TColor32 M) const = 0;
 
   void Draw(TBitmap32& target) override;
-  std::optional<std::string> PictureFileName() const override { return FileName; }
-  void SetPictureFileName(const std::string& name) override { FileName = name; }
+  std::optional<std::string> PictureFileName() const override { return PictureSettings.FileName; }
+  void SetPictureFileName(const std::string& name) override { PictureSettings.FileName = name; }
 
-  std::string FileName;
+  // The picture settings read from the definition.
+  TPictureSettings PictureSettings;
   TColor32 KeyColor = 0;
-  bool Transparent = false;
-  uint8_t TransparentType = 0;
-  int32_t TransparentColor = 0;
 
   // TransparentColor (0x00BBGGRR, negative: a system colour) as an opaque pixel.
   static TColor32 TransparentColorToColor32(int32_t color);
@@ -45,6 +48,12 @@ public:
   int64_t PictureCharge() const { return FPictureCharge; }
 
 protected:
+  // Reads "Filename" and resolves it to a file; returns whether the stored
+  // name was kept (else it names the images folder).
+  bool ReadPictureFileName();
+  // Reads the picture keys of this kind (after "Filename").
+  void ReadPictureKeys();
+  void ReportPictureKeys(std::vector<TReportedKey>& keys) const override;
   // Charges the memory of a picture about to be held, in place of what the
   // object holds now. When the budget has no room, tells the notifier which
   // object's picture is refused and returns false; nothing changes then.

@@ -7,6 +7,7 @@
 
 #include "objects/ObjectFolders.h"
 #include "objects/TObjectThread.h"
+#include "objects/TPictureSettings.h"
 #include "platform/Cp1252.h"
 #include "platform/Numerics.h"
 
@@ -60,7 +61,7 @@ uint32_t TAnimObject::NextSeed() const { return FSeedSource ? FSeedSource() : TR
 std::string TAnimObject::SectionName() const { return "Obj" + std::to_string(Index); }
 
 uint8_t TAnimObject::OpacityAlpha() const {
-  return ClampAlpha(Round(static_cast<long double>(int64_t(Opacity) * 2550) / 100.0L));
+  return ClampAlpha(Round(static_cast<long double>(int64_t(Settings.Opacity) * 2550) / 100.0L));
 }
 
 void TAnimObject::SetMasterAlpha(uint8_t alpha) {
@@ -70,112 +71,33 @@ void TAnimObject::SetMasterAlpha(uint8_t alpha) {
 
 // ---------------------------------------------------------------- definition
 
-uint8_t TAnimObject::ParseOffScreenOpt(const std::string& text) {
-  uint8_t edges = 0;
-  for (char c : text) {
-    if (c == 'T') edges |= oeTop;
-    if (c == 'B') edges |= oeBottom;
-    if (c == 'L') edges |= oeLeft;
-    if (c == 'R') edges |= oeRight;
-  }
-  return edges;
-}
-
-std::string TAnimObject::OffScreenOptText(uint8_t edges) {
-  std::string text;
-  if (edges & oeTop) text += 'T';
-  if (edges & oeBottom) text += 'B';
-  if (edges & oeLeft) text += 'L';
-  if (edges & oeRight) text += 'R';
-  return text;
-}
-
 void TAnimObject::ReadCommonKeys(const std::string& text) {
   Definition.SetText(text);
-  const TIniDocument& d = Definition;
-  const std::string s = SectionName();
-  Width = d.ReadInteger(s, "Width", Width);
-  Height = d.ReadInteger(s, "Height", Height);
-  Scaled = d.ReadBool(s, "Scaled", true);
-  Scaled = true;  // every object is drawn scaled to the output
-  WidthSize = d.ReadInteger(s, "WidthSize", 100);
-  HeightSize = d.ReadInteger(s, "HeightSize", 100);
-  MoveArea.Left = d.ReadInteger(s, "MoveAreaRectleft", MoveArea.Left);
-  MoveArea.Top = d.ReadInteger(s, "MoveAreaRecttop", MoveArea.Top);
-  MoveArea.Right = d.ReadInteger(s, "MoveAreaRectright", MoveArea.Right);
-  MoveArea.Bottom = d.ReadInteger(s, "MoveAreaRectbottom", MoveArea.Bottom);
-  StepSpeed = d.ReadInteger(s, "Speed", 10);
-  InitialDir = d.ReadByte(s, "InitialDir", InitialDir);
-  PosLeftType = d.ReadByte(s, "PosLeftType", 0);
-  PosTopType = d.ReadByte(s, "PosTopType", 0);
-  PosLeft = d.ReadInteger(s, "PosLeft", 100);
-  PosTop = d.ReadInteger(s, "PosTop", 100);
-  ObjFacing = d.ReadByte(s, "ObjFacing", 1);
-  Opacity = d.ReadInteger(s, "Opacity", 10);
-  DisplaySec = d.ReadInteger(s, "DisplaySec", 0);
-  DisplayDurationType = d.ReadByte(s, "DisplayDurationType", 0);
-  DisplayDurationSec = d.ReadInteger(s, "DisplayDurationSec", 60);
-  DisplayDurationCycle = d.ReadInteger(s, "DIsplayDurationCycle", 10);
-  Motion = d.ReadByte(s, "Motion", 0);
-  MotionSpeed = d.ReadInteger(s, "MotionSpeed", 10);
-  MotionAreaType = d.ReadByte(s, "MotionAreaType", 0);
-  DirFlip = d.ReadBool(s, "DirFlip", false);
-  Redisplay = d.ReadBool(s, "Redisplay", true);
-  RedisplayDelay = d.ReadInteger(s, "RedisplayDelay", 30);
-  RedisplayTimes = d.ReadInteger(s, "RedisplayTimes", 0);
-  ResetPos = d.ReadBool(s, "ResetPos", true);
-  RestrictArea = d.ReadBool(s, "RestrictArea", true);
-  OffScreenEdges = ParseOffScreenOpt(d.ReadString(s, "OffScreenOpt", "TBLR"));
-  AppearEffect = d.ReadByte(s, "AppearEffect", 0);
-  AppearEffectDur = d.ReadInteger(s, "AppearEffectDur", 2);
-  DisappearEffect = d.ReadByte(s, "DisappearEffect", 0);
-  DisappearEffectDur = d.ReadInteger(s, "DisappearEffectDur", 2);
+  TObjectSettings::Keys().Read(Definition, SectionName(), Settings);
 }
 
 void TAnimObject::WriteCommonKeys() {
   // The worker may be moving the object: read a consistent state.
   TObjectGuard guard(FLock);
   Definition.Clear();
-  TIniDocument& d = Definition;
   const std::string s = SectionName();
-  d.WriteInteger(s, "Left", DrawLeft());
-  d.WriteInteger(s, "Top", DrawTop());
-  d.WriteInteger(s, "Width", Width);
-  d.WriteInteger(s, "Height", Height);
-  d.WriteBool(s, "Scaled", Scaled);
-  d.WriteInteger(s, "MoveAreaRectleft", MoveArea.Left);
-  d.WriteInteger(s, "MoveAreaRecttop", MoveArea.Top);
-  d.WriteInteger(s, "MoveAreaRectright", MoveArea.Right);
-  d.WriteInteger(s, "MoveAreaRectbottom", MoveArea.Bottom);
-  d.WriteInteger(s, "WidthSize", WidthSize);
-  d.WriteInteger(s, "HeightSize", HeightSize);
-  d.WriteInteger(s, "Speed", StepSpeed);
-  d.WriteInteger(s, "InitialPos", 0);
-  d.WriteInteger(s, "InitialDir", InitialDir);
-  d.WriteInteger(s, "PosLeftType", PosLeftType);
-  d.WriteInteger(s, "PosTopType", PosTopType);
-  d.WriteInteger(s, "PosLeft", PosLeft);
-  d.WriteInteger(s, "PosTop", PosTop);
-  d.WriteInteger(s, "ObjFacing", ObjFacing);
-  d.WriteInteger(s, "Opacity", Opacity);
-  d.WriteInteger(s, "DisplaySec", DisplaySec);
-  d.WriteInteger(s, "DisplayDurationType", DisplayDurationType);
-  d.WriteInteger(s, "DisplayDurationSec", DisplayDurationSec);
-  d.WriteInteger(s, "DIsplayDurationCycle", DisplayDurationCycle);
-  d.WriteInteger(s, "Motion", Motion);
-  d.WriteInteger(s, "MotionSpeed", MotionSpeed);
-  d.WriteInteger(s, "MotionAreaType", MotionAreaType);
-  d.WriteBool(s, "DirFlip", DirFlip);
-  d.WriteBool(s, "Redisplay", Redisplay);
-  d.WriteInteger(s, "RedisplayDelay", RedisplayDelay);
-  d.WriteInteger(s, "RedisplayTimes", RedisplayTimes);
-  d.WriteBool(s, "ResetPos", ResetPos);
-  d.WriteBool(s, "RestrictArea", RestrictArea);
-  d.WriteString(s, "OffScreenOpt", OffScreenOptText(OffScreenEdges));
-  d.WriteInteger(s, "AppearEffect", AppearEffect);
-  d.WriteInteger(s, "AppearEffectDur", AppearEffectDur);
-  d.WriteInteger(s, "DisappearEffect", DisappearEffect);
-  d.WriteInteger(s, "DisappearEffectDur", DisappearEffectDur);
+  // Where the object is drawn now, then the settings.
+  Definition.WriteInteger(s, "Left", DrawLeft());
+  Definition.WriteInteger(s, "Top", DrawTop());
+  TObjectSettings::Keys().Write(Definition, s, Settings);
+}
+
+std::vector<TReportedKey> TAnimObject::ReportedKeys() const {
+  std::vector<TReportedKey> keys{{"Index", int64_t(Index)},
+                                 {"ObjType", std::string(ObjType())},
+                                 {"FileName", PictureFileName().value_or("")}};
+  ReportPictureKeys(keys);
+  TObjectSettings::Keys().Report(Settings, keys);
+  return keys;
+}
+
+void TAnimObject::ReportPictureKeys(std::vector<TReportedKey>& keys) const {
+  TPictureSettings::Keys().Report(TPictureSettings(), keys, 0);
 }
 
 std::string TAnimObject::DefinitionText() const { return Utf8ToCp1252(Definition.Text() + "\r\n"); }
@@ -214,8 +136,8 @@ void TAnimObject::SetStartTick(uint32_t now) {
 void TAnimObject::Initialize() {
   // Seed, schedule.
   FRandom.Seed(NextSeed());
-  CurrentDelay = DisplaySec;
-  Displayed = (DisplaySec == 0);
+  CurrentDelay = Settings.DisplaySec;
+  Displayed = (Settings.DisplaySec == 0);
   SetStartTick(FClock->Ticks());
   // Motion counters.
   StepCount = 0;
@@ -228,10 +150,10 @@ void TAnimObject::Initialize() {
   const int32_t hw = PicWidth / 2;
   const int32_t hh = PicHeight / 2;
   TRect area{0, 0, DesignWidth, DesignHeight};
-  if (MotionAreaType != 0) area = MoveArea;
-  const int32_t growX = RoundToInt(static_cast<long double>(int64_t(hw) * WidthSize) / 100.0L);
-  const int32_t growY = RoundToInt(static_cast<long double>(int64_t(hh) * HeightSize) / 100.0L);
-  const int64_t sign = RestrictArea ? 1 : -1;
+  if (Settings.MotionAreaType != 0) area = Settings.MoveArea;
+  const int32_t growX = RoundToInt(static_cast<long double>(int64_t(hw) * Settings.WidthSize) / 100.0L);
+  const int32_t growY = RoundToInt(static_cast<long double>(int64_t(hh) * Settings.HeightSize) / 100.0L);
+  const int64_t sign = Settings.RestrictArea ? 1 : -1;
   Bounds = {ClampToInt32(int64_t(area.Left) + sign * hw), ClampToInt32(int64_t(area.Top) + sign * hh),
             ClampToInt32(int64_t(area.Right) - sign * growX), ClampToInt32(int64_t(area.Bottom) - sign * growY)};
   // Starting position.
@@ -249,8 +171,8 @@ void TAnimObject::Initialize() {
       default: return current;
     }
   };
-  PosLeft = start(PosLeftType, PosLeft, Bounds.MinX, Bounds.MaxX);
-  PosTop = start(PosTopType, PosTop, Bounds.MinY, Bounds.MaxY);
+  Settings.PosLeft = start(Settings.PosLeftType, Settings.PosLeft, Bounds.MinX, Bounds.MaxX);
+  Settings.PosTop = start(Settings.PosTopType, Settings.PosTop, Bounds.MinY, Bounds.MaxY);
   // Directions, scale and the position for the first step.
   ResetMotion();
 }
@@ -259,7 +181,7 @@ void TAnimObject::ResetMotion() {
   OffScreen = false;
   DirX = FRandom.Random(2) == 0 ? -1 : 1;
   DirY = FRandom.Random(2) == 0 ? -1 : 1;
-  switch (InitialDir) {
+  switch (Settings.InitialDir) {
     case 1: DirX = -1; break;
     case 2: DirX = 1; break;
     case 3: DirY = -1; break;
@@ -277,11 +199,11 @@ void TAnimObject::ResetMotion() {
   // A project without a background has no design size: nothing is scaled.
   ScaleX = DesignWidth > 0 ? static_cast<double>(OutputWidth) / DesignWidth : 0.0;
   ScaleY = DesignHeight > 0 ? static_cast<double>(OutputHeight) / DesignHeight : 0.0;
-  SetX(PosLeft);
-  SetY(PosTop);
-  BounceX = WanderX = PosLeft;
-  BounceY = WanderY = PosTop;
-  StepSpeed = ClampToInt32(int64_t(MotionSpeed) * 10);
+  SetX(Settings.PosLeft);
+  SetY(Settings.PosTop);
+  BounceX = WanderX = Settings.PosLeft;
+  BounceY = WanderY = Settings.PosTop;
+  Settings.StepSpeed = ClampToInt32(int64_t(Settings.MotionSpeed) * 10);
 }
 
 // ---------------------------------------------------------------- position
@@ -308,8 +230,8 @@ TRect TAnimObject::DrawRect() const {
   TRect r;
   r.Left = DrawLeft();
   r.Top = DrawTop();
-  r.Right = RoundToInt(r.Left + PicWidth * static_cast<long double>(ScaleX) * WidthSize / 100.0L);
-  r.Bottom = RoundToInt(r.Top + PicHeight * static_cast<long double>(ScaleY) * HeightSize / 100.0L);
+  r.Right = RoundToInt(r.Left + PicWidth * static_cast<long double>(ScaleX) * Settings.WidthSize / 100.0L);
+  r.Bottom = RoundToInt(r.Top + PicHeight * static_cast<long double>(ScaleY) * Settings.HeightSize / 100.0L);
   return r;
 }
 
@@ -335,22 +257,22 @@ void TAnimObject::Tick() {
   if (Displayed && StartTick != -1) {
     const int64_t e = int32_t(FClock->Ticks() - uint32_t(StartTick));
     const int64_t begin = int64_t(CurrentDelay) * 1000;
-    const int64_t end = (int64_t(CurrentDelay) + DisplayDurationSec) * 1000;
-    if (DisplayDurationType == 1) {
+    const int64_t end = (int64_t(CurrentDelay) + Settings.DisplayDurationSec) * 1000;
+    if (Settings.DisplayDurationType == 1) {
       if (e >= end) Displayed = false;
       FadeOut(e, end);
     }
     FadeIn(e, begin);
-    if (DisplayDurationType == 2 && OffScreen) Displayed = false;
+    if (Settings.DisplayDurationType == 2 && OffScreen) Displayed = false;
     if (!Displayed) {
-      if (Redisplay) {
-        if (ResetPos) ResetMotion();
-        CurrentDelay = RedisplayDelay;
+      if (Settings.Redisplay) {
+        if (Settings.ResetPos) ResetMotion();
+        CurrentDelay = Settings.RedisplayDelay;
         SetStartTick(FClock->Ticks());
         OffScreen = false;
         // Without a fade in, the next display starts at the opacity value,
         // not at the 0 a fade out may have left (it would stay invisible).
-        if (AppearEffect != 1 || AppearEffectDur <= 0) SetMasterAlpha(OpacityAlpha());
+        if (Settings.AppearEffect != 1 || Settings.AppearEffectDur <= 0) SetMasterAlpha(OpacityAlpha());
       } else {
         StartTick = -1;
       }
@@ -367,27 +289,27 @@ void TAnimObject::Tick() {
 }
 
 void TAnimObject::FadeOut(int64_t e, int64_t end) {
-  if (DisappearEffect != 1) return;
-  if (DisappearEffectDur <= 0) {
+  if (Settings.DisappearEffect != 1) return;
+  if (Settings.DisappearEffectDur <= 0) {
     // No length: the fade jumps to its end value when the display ends.
     if (e >= end) SetMasterAlpha(0);
     return;
   }
-  const int64_t duration = int64_t(DisappearEffectDur) * 1000;
+  const int64_t duration = int64_t(Settings.DisappearEffectDur) * 1000;
   if (e < end - duration) return;
-  const int64_t p = RoundPercent(static_cast<long double>((end - e) * 100) * (Opacity / 10.0L) / duration);
+  const int64_t p = RoundPercent(static_cast<long double>((end - e) * 100) * (Settings.Opacity / 10.0L) / duration);
   const int64_t alpha = Round(static_cast<long double>(p * 255) / 100.0L);
   SetMasterAlpha(ClampAlpha(alpha));
 }
 
 void TAnimObject::FadeIn(int64_t e, int64_t begin) {
-  if (AppearEffect != 1) return;
+  if (Settings.AppearEffect != 1) return;
   // A fade in without length leaves the opacity value that Initialize and
   // the redisplay set.
-  if (AppearEffectDur <= 0) return;
-  const int64_t duration = int64_t(AppearEffectDur) * 1000;
+  if (Settings.AppearEffectDur <= 0) return;
+  const int64_t duration = int64_t(Settings.AppearEffectDur) * 1000;
   if (e > begin + duration) return;
-  const int64_t p = RoundPercent(static_cast<long double>((e - begin) * 100) * (Opacity / 10.0L) / duration);
+  const int64_t p = RoundPercent(static_cast<long double>((e - begin) * 100) * (Settings.Opacity / 10.0L) / duration);
   const int64_t alpha = Round(static_cast<long double>(p * 255) / 100.0L);
   SetMasterAlpha(ClampAlpha(alpha));
 }
@@ -409,7 +331,7 @@ const TAnimObject::TMotionRule& TAnimObject::MotionRule(uint8_t motion) {
   return motion < std::size(Rules) ? Rules[motion] : Rules[mkNone];
 }
 
-void TAnimObject::MoveByMotion() { (this->*MotionRule(Motion).Move)(); }
+void TAnimObject::MoveByMotion() { (this->*MotionRule(Settings.Motion).Move)(); }
 
 void TAnimObject::MoveStill() {}
 
@@ -454,7 +376,7 @@ void TAnimObject::MoveEllipse() {
   const int64_t height = int64_t(Bounds.MaxY) - Bounds.MinY;
   const int64_t cx = Bounds.MinX + width / 2;
   const int64_t cy = Bounds.MinY + height / 2;
-  const long double a = -static_cast<long double>(StepCount) * Pi / 180.0L * StepSpeed / 1000.0L;
+  const long double a = -static_cast<long double>(StepCount) * Pi / 180.0L * Settings.StepSpeed / 1000.0L;
   const int64_t rx = width / 2 - PicWidth / 2;
   const int64_t ry = height / 2 - PicHeight / 2;
   SetX(static_cast<double>(std::sin(a) * rx + cx));
@@ -463,36 +385,36 @@ void TAnimObject::MoveEllipse() {
 
 void TAnimObject::MoveJitter() {
   const int32_t dx = FRandom.Random(9) - 4;
-  SetX(static_cast<double>(X + static_cast<long double>(int64_t(dx) * StepSpeed) / 1000.0L));
+  SetX(static_cast<double>(X + static_cast<long double>(int64_t(dx) * Settings.StepSpeed) / 1000.0L));
   const int32_t dy = FRandom.Random(9) - 4;
-  SetY(static_cast<double>(Y + static_cast<long double>(int64_t(dy) * StepSpeed) / 1000.0L));
+  SetY(static_cast<double>(Y + static_cast<long double>(int64_t(dy) * Settings.StepSpeed) / 1000.0L));
 }
 
 void TAnimObject::UpdateMirroring(int32_t oldLeft) {
   const int32_t newLeft = DrawLeft();
-  if (ObjFacing == 1)
-    Mirrored = DirFlip && (newLeft < oldLeft || (newLeft == oldLeft && Mirrored));
-  else if (ObjFacing == 0)
-    Mirrored = DirFlip && (newLeft > oldLeft || (newLeft == oldLeft && Mirrored));
+  if (Settings.ObjFacing == 1)
+    Mirrored = Settings.DirFlip && (newLeft < oldLeft || (newLeft == oldLeft && Mirrored));
+  else if (Settings.ObjFacing == 0)
+    Mirrored = Settings.DirFlip && (newLeft > oldLeft || (newLeft == oldLeft && Mirrored));
 }
 
 bool TAnimObject::HorizontalOffScreen(double x, int32_t dir) const {
-  return (x <= Bounds.MinX && x < 0 && dir == -1 && (OffScreenEdges & oeLeft)) ||
-         (x >= Bounds.MaxX && x > DesignWidth && dir == 1 && (OffScreenEdges & oeRight));
+  return (x <= Bounds.MinX && x < 0 && dir == -1 && (Settings.OffScreenEdges & oeLeft)) ||
+         (x >= Bounds.MaxX && x > DesignWidth && dir == 1 && (Settings.OffScreenEdges & oeRight));
 }
 
 bool TAnimObject::VerticalOffScreen(double y, int32_t dir) const {
-  return (y <= Bounds.MinY && y < 0 && dir == -1 && (OffScreenEdges & oeTop)) ||
-         (y >= Bounds.MaxY && y > DesignHeight && dir == 1 && (OffScreenEdges & oeBottom));
+  return (y <= Bounds.MinY && y < 0 && dir == -1 && (Settings.OffScreenEdges & oeTop)) ||
+         (y >= Bounds.MaxY && y > DesignHeight && dir == 1 && (Settings.OffScreenEdges & oeBottom));
 }
 
 void TAnimObject::MoveStep() {
-  const long double s = StepSpeed / 1000.0L;
+  const long double s = Settings.StepSpeed / 1000.0L;
   // Bouncing coordinates.
   BounceX = static_cast<double>(BounceX + FRandom.Random(1000) * (s * DirX) / 100.0L);
   BounceY = static_cast<double>(BounceY + FRandom.Random(1000) * (s * DirY) / 100.0L);
   // Leaving through an allowed edge.
-  const TMotionRule& rule = MotionRule(Motion);
+  const TMotionRule& rule = MotionRule(Settings.Motion);
   if (rule.BounceXLeaves) OffScreen = HorizontalOffScreen(BounceX, DirX);
   if (rule.BounceYLeaves && !OffScreen) OffScreen = VerticalOffScreen(BounceY, DirY);
   // Turn at the bounds.

@@ -14,12 +14,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/TBitmap32.h"
 #include "platform/TClock.h"
 #include "platform/TIniDocument.h"
 #include "platform/TNotifier.h"
 #include "platform/TRandom.h"
+#include "objects/TObjectSettings.h"
 
 namespace velmora {
 
@@ -36,24 +38,6 @@ struct TMotionBounds {
   int32_t MaxX = 0;
   int32_t MaxY = 0;
 };
-
-// The motion kinds as definitions store them ("Motion"); 8 and any value
-// above 9 leave the object where it is, as 0 does.
-enum TMotionKind : uint8_t {
-  mkNone = 0,
-  mkWander = 1,
-  mkBounce = 2,
-  mkBounceLeftRight = 3,
-  mkBounceUpDown = 4,
-  mkCrossLeftRight = 5,
-  mkCrossUpDown = 6,
-  mkEllipse = 7,
-  mkJitter = 9,
-};
-
-// The edges through which leaving counts as leaving the screen.
-enum TOffScreenEdge : uint8_t { oeTop = 1, oeBottom = 2, oeLeft = 4, oeRight = 8 };
-constexpr uint8_t oeAll = oeTop | oeBottom | oeLeft | oeRight;
 
 // Guard for an object's lock: `TObjectGuard guard(object.Lock());`.
 using TObjectGuard = std::lock_guard<std::mutex>;
@@ -132,8 +116,13 @@ public:
 
   // The definition section of this object: "Obj" + Index.
   std::string SectionName() const;
+  // What the info report shows of the object: its number, kind, picture
+  // file, picture settings (null where its kind has none) and settings.
+  std::vector<TReportedKey> ReportedKeys() const;
 
-  // ---- Members, in declared order ----
+  // ---- Members ----
+  // The settings read from the definition.
+  TObjectSettings Settings;
   double X = 0;
   double Y = 0;
   int32_t StepCount = 0;
@@ -143,40 +132,19 @@ public:
   int32_t DirY = 0;
   int32_t WanderRangeX = 500;
   int32_t WanderRangeY = 1000;
-  int32_t Width = 0;
-  int32_t Height = 0;
   int32_t DesignWidth = 0;
   int32_t DesignHeight = 0;
   double ScaleX = 0;
   double ScaleY = 0;
   std::unique_ptr<TObjectThread> Thread;
-  bool Scaled = false;
-  int32_t StepSpeed = 100;
-  TRect MoveArea;  // as stored in the definition
   TMotionBounds Bounds;
   int32_t OutputWidth = 0;
   int32_t OutputHeight = 0;
-  uint8_t Motion = mkNone;  // a TMotionKind, kept as stored
   int32_t PicWidth = 0;
   int32_t PicHeight = 0;
   TBitmap32 MirrorPicture;
   TBitmap32 Picture;
-  int32_t PosTop = 0;
-  int32_t PosLeft = 0;
-  uint8_t ObjFacing = 0;
-  int32_t DisplaySec = 0;
-  uint8_t DisplayDurationType = 0;
-  int32_t DisplayDurationSec = 0;
-  int32_t DisplayDurationCycle = 0;
-  int32_t MotionSpeed = 0;
-  uint8_t MotionAreaType = 0;
-  int32_t Opacity = 0;
-  uint8_t InitialPos = 0;
-  uint8_t InitialDir = 0;
-  bool DirFlip = false;
   int32_t Index = 0;
-  uint8_t PosTopType = 0;
-  uint8_t PosLeftType = 0;
   bool Mirrored = false;
   bool Displayed = false;
   bool Running = false;
@@ -186,35 +154,21 @@ public:
   int32_t WanderDirY = 0;
   int32_t WanderStep = 0;
   int32_t WanderSteps = 0;
-  bool Redisplay = false;
-  bool ResetPos = false;
   int32_t StartTick = 0;
-  bool RestrictArea = false;
   int32_t InitDirX = 0;
   int32_t InitDirY = 0;
-  int32_t HeightSize = 0;
-  int32_t WidthSize = 0;
-  int32_t RedisplayTimes = 0;
-  int32_t RedisplayDelay = 0;
-  uint8_t OffScreenEdges = 0;
   bool OffScreen = false;
   int32_t CurrentDelay = 0;
-  uint8_t AppearEffect = 0;
-  int32_t AppearEffectDur = 0;
-  uint8_t DisappearEffect = 0;
-  int32_t DisappearEffectDur = 0;
   int32_t LastDrawLeft = 0;
   int32_t LastDrawTop = 0;
   TIniDocument Definition;
 
-  // "OffScreenOpt" as a set: each capital T, B, L, R anywhere enables its edge.
-  static uint8_t ParseOffScreenOpt(const std::string& text);
-  // The enabled edges' letters in the order T, B, L, R.
-  static std::string OffScreenOptText(uint8_t edges);
-
 protected:
   // Writes the common keys into Definition (after clearing it).
   void WriteCommonKeys();
+  // Appends the picture settings to the report; an object without a
+  // picture reports them null.
+  virtual void ReportPictureKeys(std::vector<TReportedKey>& keys) const;
   // The definition document as text, one section ended by an empty line.
   std::string DefinitionText() const;
   // Sets the master alpha of Picture and MirrorPicture.

@@ -38,28 +38,9 @@ int32_t TGifObject::AnimationSpeedPercent(int32_t animSpeed) {
 
 void TGifObject::ReadDefinition(const std::string& text) {
   Definition.SetText(text);
-  const std::string s = SectionName();
-  FileName = Definition.ReadString(s, "Filename", FileName);
-  ResolvePictureFileName(FileName, ImagesFolder());
-  AnimSpeed = Definition.ReadInteger(s, "AnimSpeed", 10);
-  Transparent = Definition.ReadBool(s, "Transparent", true);
-  TransparentType = Definition.ReadByte(s, "TransparentType", 0);
-  TransparentColor = Definition.ReadInteger(s, "TransparentColor", TransparentColor);
-  RefreshFrame = Definition.ReadBool(s, "RefreshFrame", false);
+  ReadPictureFileName();
+  ReadPictureKeys();
   ReadCommonKeys(text);
-}
-
-std::string TGifObject::WriteDefinition() {
-  WriteCommonKeys();
-  const std::string s = SectionName();
-  Definition.WriteString(s, "ObjType", "GIF");
-  Definition.WriteString(s, "Filename", StoredFileName());
-  Definition.WriteInteger(s, "AnimSpeed", AnimSpeed);
-  Definition.WriteBool(s, "Transparent", Transparent);
-  Definition.WriteInteger(s, "TransparentType", TransparentType);
-  Definition.WriteInteger(s, "TransparentColor", TransparentColor);
-  Definition.WriteBool(s, "RefreshFrame", RefreshFrame);
-  return DefinitionText();
 }
 
 void TGifObject::Initialize() {
@@ -68,7 +49,7 @@ void TGifObject::Initialize() {
     ReportMissingPicture();
     return;
   }
-  LoadPicture(FileName);
+  LoadPicture(PictureSettings.FileName);
   SetMasterAlpha(OpacityAlpha());
   TAnimObject::Initialize();
   // Frame 0, then the painter plays the rest.
@@ -78,7 +59,7 @@ void TGifObject::Initialize() {
     if (!ManualStepping()) Painter->Start();
   } else {
     Picture.Fill(KeyColor);
-    GifImage->DrawFrame(0, Picture, Transparent);
+    GifImage->DrawFrame(0, Picture, PictureSettings.Transparent);
   }
 }
 
@@ -113,7 +94,7 @@ int64_t TGifObject::HeldBytes(const TGifImage& image) const {
   for (const TGifFrame& frame : image.Frames) {
     bytes += int64_t(frame.Indices.size()) + int64_t(frame.LocalColors.size() * sizeof(TColor32));
     // RefreshFrame turns every controlled frame's disposal into "restore to background".
-    restores = restores || (frame.Disposal == 3 && !(RefreshFrame && frame.HasControl));
+    restores = restores || (frame.Disposal == 3 && !(PictureSettings.RefreshFrame && frame.HasControl));
   }
   if (restores && image.Frames.size() > 1) bytes += screen;
   return bytes;
@@ -137,26 +118,27 @@ void TGifObject::LoadPicture(const std::string& path) {
   if (!ChargePicture(HeldBytes(*image), path)) return;
   // Transparency (and disposal) of every frame's graphic control extension.
   TBitmap32 firstFrame;
-  if (TransparentType == 1) firstFrame = image->RenderFirstFrame();
+  if (PictureSettings.TransparentType == 1) firstFrame = image->RenderFirstFrame();
   for (TGifFrame& frame : image->Frames) {
     if (!frame.HasControl) continue;
     // Every frame's flag follows Transparent, also a frame whose own flag is
     // off: its stored index then becomes see-through. Types 1 and 2 name the
     // transparent colour; type 0 (and any unknown type) keeps the index.
-    const bool namesColor = TransparentType == 1 || TransparentType == 2;
-    frame.Transparent = Transparent;
+    const bool namesColor = PictureSettings.TransparentType == 1 || PictureSettings.TransparentType == 2;
+    frame.Transparent = PictureSettings.Transparent;
     if (namesColor) {
-      const int i = TransparentIndexFor(*image, frame, TransparentType, TransparentColor, firstFrame);
+      const int i = TransparentIndexFor(*image, frame, PictureSettings.TransparentType,
+                                        PictureSettings.TransparentColor, firstFrame);
       if (i < 0)
         frame.Transparent = false;
       else
         frame.TransparentIndex = uint8_t(i);
     }
-    if (RefreshFrame) frame.Disposal = 2;
+    if (PictureSettings.RefreshFrame) frame.Disposal = 2;
   }
   GifImage = std::move(image);
   // Speed, bitmaps of the logical screen's size, filled with the key colour.
-  const int32_t speed = AnimationSpeedPercent(AnimSpeed);
+  const int32_t speed = AnimationSpeedPercent(PictureSettings.AnimSpeed);
   Picture = TBitmap32(GifImage->Width, GifImage->Height);
   MirrorPicture = TBitmap32(GifImage->Width, GifImage->Height);
   SetUpBitmaps();
@@ -165,7 +147,8 @@ void TGifObject::LoadPicture(const std::string& path) {
   MirrorPicture.Fill(KeyColor);
   // A painter for an animation; a single frame has none.
   if (GifImage->Frames.size() > 1)
-    Painter = std::make_unique<TGifPainter>(*GifImage, Picture, Lock(), KeyColor, Transparent, speed);
+    Painter =
+        std::make_unique<TGifPainter>(*GifImage, Picture, Lock(), KeyColor, PictureSettings.Transparent, speed);
   Painting = true;
   PicWidth = GifImage->Width;
   PicHeight = GifImage->Height;

@@ -18,8 +18,8 @@ public:
   ~TGifObject() override;
 
   const char* ObjType() const override { return "GIF"; }
+  uint8_t PictureKind() const override { return pkAnimation; }
   void ReadDefinition(const std::string& text) override;
-  std::string WriteDefinition() override;
   // Loads the picture, sets the master alpha, the common Initialize, then
   // draws frame 0 (and starts the painter of an animation).
   void Initialize() override;
@@ -38,9 +38,7 @@ public:
 
   std::unique_ptr<TGifImage> GifImage;
   std::unique_ptr<TGifPainter> Painter;
-  int32_t AnimSpeed = 0;
   bool Painting = false;
-  bool RefreshFrame = false;
 
 private:
   // The bytes this object holds for a decoded image: frames, picture, mirror

@@ -27,27 +27,10 @@ void TImgObject::SetUpBitmaps() {
 void TImgObject::ReadDefinition(const std::string& text) {
   // The document and the picture file.
   Definition.SetText(text);
-  const std::string s = SectionName();
-  FileName = Definition.ReadString(s, "Filename", FileName);
-  if (!ResolvePictureFileName(FileName, ImagesFolder()) && Notifier()) Notifier()(FileName);
-  // Transparency.
-  Transparent = Definition.ReadBool(s, "Transparent", true);
-  const uint8_t defaultType = UpperAscii(FileExtension(FileName)) == ".PNG" ? 0 : 1;
-  TransparentType = Definition.ReadByte(s, "TransparentType", defaultType);
-  TransparentColor = Definition.ReadInteger(s, "TransparentColor", TransparentColor);
-  // Then the keys every object has.
+  if (!ReadPictureFileName() && Notifier()) Notifier()(PictureSettings.FileName);
+  // Transparency, then the keys every object has.
+  ReadPictureKeys();
   ReadCommonKeys(text);
-}
-
-std::string TImgObject::WriteDefinition() {
-  WriteCommonKeys();
-  const std::string s = SectionName();
-  Definition.WriteString(s, "ObjType", "IMG");
-  Definition.WriteString(s, "Filename", StoredFileName());
-  Definition.WriteBool(s, "Transparent", Transparent);
-  Definition.WriteInteger(s, "TransparentType", TransparentType);
-  Definition.WriteInteger(s, "TransparentColor", TransparentColor);
-  return DefinitionText();
 }
 
 void TImgObject::Initialize() {
@@ -55,7 +38,7 @@ void TImgObject::Initialize() {
     ReportMissingPicture();
     return;
   }
-  LoadPicture(FileName);
+  LoadPicture(PictureSettings.FileName);
   SetMasterAlpha(OpacityAlpha());
   Picture.SetStretchFilter(TStretchFilter::sfDraft);
   MirrorPicture.SetStretchFilter(TStretchFilter::sfDraft);
@@ -97,7 +80,8 @@ void TImgObject::LoadPicture(const std::string& path) {
   }
   // The key colour.
   KeyColor = Picture.Empty() ? 0 : Picture.Pixel(0, Picture.Height() - 1);
-  if (TransparentType == 2) KeyColor = TransparentColorToColor32(TransparentColor);
+  if (PictureSettings.TransparentType == 2)
+    KeyColor = TransparentColorToColor32(PictureSettings.TransparentColor);
   // The scratch copy for mirroring, and the size.
   MirrorPicture = TBitmap32(Picture.Width(), Picture.Height());
   SetUpBitmaps();
@@ -117,8 +101,8 @@ void TImgObject::CombineRow(void* context, const TColor32* F, TColor32* B, const
 
 uint8_t TImgObject::PixelAlpha(int32_t column, int32_t row) const {
   const uint8_t master = Picture.MasterAlpha();
-  if (Transparent && TransparentType == 0 && HasAlpha && column >= 0 && row >= 0 && column < PicWidth &&
-      row < PicHeight && AlphaData.size() == size_t(PicWidth) * size_t(PicHeight))
+  if (PictureSettings.Transparent && PictureSettings.TransparentType == 0 && HasAlpha && column >= 0 && row >= 0 &&
+      column < PicWidth && row < PicHeight && AlphaData.size() == size_t(PicWidth) * size_t(PicHeight))
     return static_cast<uint8_t>(AlphaData[size_t(row) * size_t(PicWidth) + size_t(column)] * master / 255);
   return master;
 }

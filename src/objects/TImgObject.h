@@ -14,15 +14,17 @@ public:
   ~TImgObject() override;
 
   const char* ObjType() const override { return "IMG"; }
+  uint8_t PictureKind() const override { return pkStill; }
   // Also tells the notifier the rebuilt path when no file existed under the stored name.
   void ReadDefinition(const std::string& text) override;
-  std::string WriteDefinition() override;
   // Loads the picture, sets the master alpha, then the common Initialize.
   void Initialize() override;
   void LoadPicture(const std::string& path) override;
   void PixelCombine(TColor32 F, TColor32& B, TColor32 M) const override;
   // Whether PixelCombine leaves pixels of the key colour alone.
-  bool SkipsKeyColor() const { return Transparent && !(IsPNG && TransparentType == 0); }
+  bool SkipsKeyColor() const {
+    return PictureSettings.Transparent && !(IsPNG && PictureSettings.TransparentType == 0);
+  }
   // PixelCombine over a whole row of the draw at once (vectorised, same result).
   static void CombineRow(void* context, const TColor32* F, TColor32* B, const TColor32* M, int count);
   // The alpha of one drawn pixel (column, row of the unmirrored picture).

@@ -40,8 +40,8 @@ TEST(CombineRow, StillPictureRowMatchesPixelCombineForEveryTransparencyRule) {
   for (Case c : {Case{true, 0, true}, {true, 1, true}, {true, 0, false}, {false, 1, false}, {true, 2, false}}) {
     TImgObject object;
     object.KeyColor = 0xFF102030u;
-    object.Transparent = c.transparent;
-    object.TransparentType = c.type;
+    object.PictureSettings.Transparent = c.transparent;
+    object.PictureSettings.TransparentType = c.type;
     object.IsPNG = c.png;
     SCOPED_TRACE(::testing::Message() << c.transparent << " " << int(c.type) << " " << c.png);
     ExpectRowEqualsPixels(object);

@@ -50,11 +50,11 @@ TEST(ObjectText, WalkWithGapReadsSectionByListPosition) {
   EXPECT_STREQ(f.List[1].ObjType(), "IMG");
   EXPECT_EQ(f.List[0].Index, 0);
   EXPECT_EQ(f.List[1].Index, 1);
-  EXPECT_EQ(f.List[0].Motion, 3);
+  EXPECT_EQ(f.List[0].Settings.Motion, 3);
   // The IMG read section Obj1, which does not exist: every default, empty name.
-  EXPECT_EQ(f.List[1].Motion, 0);
-  EXPECT_EQ(f.Item(1).FileName, f.Images);
-  EXPECT_EQ(f.Item(1).TransparentType, 1);  // the images folder has no ".PNG" extension
+  EXPECT_EQ(f.List[1].Settings.Motion, 0);
+  EXPECT_EQ(f.Item(1).PictureSettings.FileName, f.Images);
+  EXPECT_EQ(f.Item(1).PictureSettings.TransparentType, 1);  // the images folder has no ".PNG" extension
   EXPECT_EQ(f.Messages, std::vector<std::string>{f.Images});
 }
 
@@ -62,14 +62,14 @@ TEST(ObjectText, SectionNamesAndKeysIgnoreCaseButObjTypeDoesNot) {
   ListFixture f;
   f.List.LoadFromText("[obj0]\nobjtype=GIF\nMOTION=2\n[OBJ1]\nObjType=IMG\n[Obj2]\nObjType=gif\n");
   ASSERT_EQ(f.List.Count(), 2);
-  EXPECT_EQ(f.List[0].Motion, 2);
+  EXPECT_EQ(f.List[0].Settings.Motion, 2);
 }
 
 TEST(ObjectText, FirstOccurrenceOfSectionAndKeyWins) {
   ListFixture f;
   f.List.LoadFromText("[Obj0]\nObjType=GIF\nOpacity=3\nOpacity=7\n[Obj0]\nOpacity=9\n");
   ASSERT_EQ(f.List.Count(), 1);
-  EXPECT_EQ(f.List[0].Opacity, 3);
+  EXPECT_EQ(f.List[0].Settings.Opacity, 3);
 }
 
 TEST(ObjectText, DefaultsOfEveryCommonKey) {
@@ -77,28 +77,28 @@ TEST(ObjectText, DefaultsOfEveryCommonKey) {
   f.List.LoadFromText("[Obj0]\nObjType=GIF\n");
   ASSERT_EQ(f.List.Count(), 1);
   const TGifObject& o = static_cast<const TGifObject&>(f.List[0]);
-  EXPECT_EQ(o.AnimSpeed, 10);
-  EXPECT_TRUE(o.Transparent);
-  EXPECT_EQ(o.TransparentType, 0);
-  EXPECT_FALSE(o.RefreshFrame);
-  EXPECT_EQ(o.WidthSize, 100);
-  EXPECT_EQ(o.HeightSize, 100);
-  EXPECT_EQ(o.StepSpeed, 10);
-  EXPECT_EQ(o.PosLeft, 100);
-  EXPECT_EQ(o.PosTop, 100);
-  EXPECT_EQ(o.ObjFacing, 1);
-  EXPECT_EQ(o.Opacity, 10);
-  EXPECT_EQ(o.DisplayDurationSec, 60);
-  EXPECT_EQ(o.DisplayDurationCycle, 10);
-  EXPECT_EQ(o.MotionSpeed, 10);
-  EXPECT_TRUE(o.Redisplay);
-  EXPECT_EQ(o.RedisplayDelay, 30);
-  EXPECT_TRUE(o.ResetPos);
-  EXPECT_TRUE(o.RestrictArea);
-  EXPECT_EQ(o.OffScreenEdges, oeAll);
-  EXPECT_EQ(o.AppearEffectDur, 2);
-  EXPECT_EQ(o.DisappearEffectDur, 2);
-  EXPECT_TRUE(o.Scaled);
+  EXPECT_EQ(o.PictureSettings.AnimSpeed, 10);
+  EXPECT_TRUE(o.PictureSettings.Transparent);
+  EXPECT_EQ(o.PictureSettings.TransparentType, 0);
+  EXPECT_FALSE(o.PictureSettings.RefreshFrame);
+  EXPECT_EQ(o.Settings.WidthSize, 100);
+  EXPECT_EQ(o.Settings.HeightSize, 100);
+  EXPECT_EQ(o.Settings.StepSpeed, 10);
+  EXPECT_EQ(o.Settings.PosLeft, 100);
+  EXPECT_EQ(o.Settings.PosTop, 100);
+  EXPECT_EQ(o.Settings.ObjFacing, 1);
+  EXPECT_EQ(o.Settings.Opacity, 10);
+  EXPECT_EQ(o.Settings.DisplayDurationSec, 60);
+  EXPECT_EQ(o.Settings.DisplayDurationCycle, 10);
+  EXPECT_EQ(o.Settings.MotionSpeed, 10);
+  EXPECT_TRUE(o.Settings.Redisplay);
+  EXPECT_EQ(o.Settings.RedisplayDelay, 30);
+  EXPECT_TRUE(o.Settings.ResetPos);
+  EXPECT_TRUE(o.Settings.RestrictArea);
+  EXPECT_EQ(o.Settings.OffScreenEdges, oeAll);
+  EXPECT_EQ(o.Settings.AppearEffectDur, 2);
+  EXPECT_EQ(o.Settings.DisappearEffectDur, 2);
+  EXPECT_TRUE(o.Settings.Scaled);
 }
 
 TEST(ObjectText, ValueRules) {
@@ -114,9 +114,9 @@ TEST(ObjectText, ValueRules) {
     ListFixture f;
     f.List.LoadFromText(std::string("[Obj0]\nObjType=GIF\n") + c.line + "\n");
     ASSERT_EQ(f.List.Count(), 1);
-    EXPECT_EQ(f.List[0].Opacity, c.opacity) << c.line;
-    EXPECT_EQ(f.List[0].Motion, c.motion) << c.line;
-    EXPECT_EQ(f.List[0].Scaled, c.scaled) << c.line;
+    EXPECT_EQ(f.List[0].Settings.Opacity, c.opacity) << c.line;
+    EXPECT_EQ(f.List[0].Settings.Motion, c.motion) << c.line;
+    EXPECT_EQ(f.List[0].Settings.Scaled, c.scaled) << c.line;
   }
 }
 
@@ -128,8 +128,8 @@ TEST(ObjectText, OffScreenOptTakesCapitalLettersOnly) {
   };
   for (Case c : {Case{"tb", 0, ""}, {"RL", oeLeft | oeRight, "LR"}, {"xTyB", oeTop | oeBottom, "TB"},
                  {"", 0, ""}, {"BRLT", oeAll, "TBLR"}}) {
-    EXPECT_EQ(TAnimObject::ParseOffScreenOpt(c.value), c.edges) << c.value;
-    EXPECT_EQ(TAnimObject::OffScreenOptText(c.edges), c.written) << c.value;
+    EXPECT_EQ(ParseEdgeLetters(c.value), c.edges) << c.value;
+    EXPECT_EQ(EdgeLetters(c.edges), c.written) << c.value;
   }
 }
 
@@ -139,8 +139,8 @@ TEST(ObjectText, StillPictureFoundUnderItsNameStaysSilent) {
   testsupport::WriteText(png, "x");
   f.List.LoadFromText("[Obj0]\nObjType=IMG\nFilename=" + png + "\n");
   ASSERT_EQ(f.List.Count(), 1);
-  EXPECT_EQ(f.Item(0).FileName, png);
-  EXPECT_EQ(f.Item(0).TransparentType, 0);
+  EXPECT_EQ(f.Item(0).PictureSettings.FileName, png);
+  EXPECT_EQ(f.Item(0).PictureSettings.TransparentType, 0);
   EXPECT_TRUE(f.Messages.empty());
 }
 
@@ -151,11 +151,11 @@ TEST(ObjectText, MissingPicturesGoToTheImagesFolderByBareName) {
       "[Obj1]\nObjType=GIF\nFilename=D:bird.gif\n"
       "[Obj2]\nObjType=IMG\nFilename=/no/such/dir/photo.jpg\n");
   ASSERT_EQ(f.List.Count(), 3);
-  EXPECT_EQ(f.Item(0).FileName, f.Images + "Sun.PNG");
-  EXPECT_EQ(f.Item(0).TransparentType, 0);  // by the extension of the new name
-  EXPECT_EQ(f.Item(1).FileName, f.Images + "bird.gif");
-  EXPECT_EQ(f.Item(2).FileName, f.Images + "photo.jpg");
-  EXPECT_EQ(f.Item(2).TransparentType, 1);
+  EXPECT_EQ(f.Item(0).PictureSettings.FileName, f.Images + "Sun.PNG");
+  EXPECT_EQ(f.Item(0).PictureSettings.TransparentType, 0);  // by the extension of the new name
+  EXPECT_EQ(f.Item(1).PictureSettings.FileName, f.Images + "bird.gif");
+  EXPECT_EQ(f.Item(2).PictureSettings.FileName, f.Images + "photo.jpg");
+  EXPECT_EQ(f.Item(2).PictureSettings.TransparentType, 1);
   // Only the still pictures tell the user.
   EXPECT_EQ(f.Messages, (std::vector<std::string>{f.Images + "Sun.PNG", f.Images + "photo.jpg"}));
 }
@@ -168,7 +168,7 @@ TEST(ObjectText, NameWithoutFolderIsLookedForInTheCurrentDirectoryFirst) {
   f.List.LoadFromText("[Obj0]\nObjType=IMG\nFilename=here.bmp\n");
   std::filesystem::current_path(previous);
   ASSERT_EQ(f.List.Count(), 1);
-  EXPECT_EQ(f.Item(0).FileName, "here.bmp");
+  EXPECT_EQ(f.Item(0).PictureSettings.FileName, "here.bmp");
   EXPECT_TRUE(f.Messages.empty());
 }
 
@@ -199,6 +199,36 @@ TEST(ObjectText, WriteDefinitionGivesTheFixedKeyOrder) {
       "ObjType=GIF\r\nFilename=bird.gif\r\nAnimSpeed=12\r\nTransparent=1\r\nTransparentType=0\r\n"
       "TransparentColor=0\r\nRefreshFrame=0\r\n\r\n";
   EXPECT_EQ(text, expected);
+}
+
+// Every key read comes back under its own name with its own value, each
+// kind with its own keys only ("Scaled" is always written as 1).
+TEST(ObjectText, EveryKeyReadIsWrittenBackUnderItsName) {
+  const std::vector<std::string> common = {
+      "Width=33", "Height=44", "MoveAreaRectleft=-5", "MoveAreaRecttop=6", "MoveAreaRectright=700",
+      "MoveAreaRectbottom=500", "WidthSize=150", "HeightSize=75", "Speed=99", "InitialDir=8", "PosLeftType=5",
+      "PosTopType=4", "PosLeft=-20", "PosTop=321", "ObjFacing=0", "Opacity=7", "DisplaySec=12",
+      "DisplayDurationType=2", "DisplayDurationSec=34", "DIsplayDurationCycle=56", "Motion=9", "MotionSpeed=23",
+      "MotionAreaType=1", "DirFlip=1", "Redisplay=0", "RedisplayDelay=45", "RedisplayTimes=3", "ResetPos=0",
+      "RestrictArea=0", "OffScreenOpt=LR", "AppearEffect=1", "AppearEffectDur=4", "DisappearEffect=1",
+      "DisappearEffectDur=5"};
+  const std::vector<std::string> animation = {"AnimSpeed=25", "RefreshFrame=1"};
+  const std::vector<std::string> picture = {"Transparent=0", "TransparentType=2", "TransparentColor=65280"};
+  for (const char* kind : {"GIF", "IMG"}) {
+    ListFixture f;
+    std::string text = std::string("[Obj0]\nObjType=") + kind + "\nFilename=a.gif\nScaled=0\n";
+    for (const auto* keys : {&common, &animation, &picture})
+      for (const std::string& key : *keys) text += key + "\n";
+    f.List.LoadFromText(text);
+    ASSERT_EQ(f.List.Count(), 1);
+    const std::string written = f.List[0].WriteDefinition();
+    for (const auto* keys : {&common, &picture, &animation}) {
+      const bool expected = keys != &animation || std::string(kind) == "GIF";
+      for (const std::string& key : *keys)
+        EXPECT_EQ(written.find("\r\n" + key + "\r\n") != std::string::npos, expected) << kind << " " << key;
+    }
+    EXPECT_NE(written.find("\r\nScaled=1\r\n"), std::string::npos) << written;
+  }
 }
 
 TEST(ObjectText, WriteDefinitionKeepsAFullNameOutsideTheImagesFolder) {

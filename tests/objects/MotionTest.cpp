@@ -26,11 +26,11 @@ TEST(ObjectMotion, BoundsByAreaRestrictionAndSize) {
     SteppedObject s;
     s.O.PicWidth = c.picW;
     s.O.PicHeight = c.picH;
-    s.O.WidthSize = c.widthSize;
-    s.O.HeightSize = c.heightSize;
-    s.O.RestrictArea = c.restrict;
-    s.O.MotionAreaType = c.areaType;
-    s.O.MoveArea = {100, 50, 500, 400};
+    s.O.Settings.WidthSize = c.widthSize;
+    s.O.Settings.HeightSize = c.heightSize;
+    s.O.Settings.RestrictArea = c.restrict;
+    s.O.Settings.MotionAreaType = c.areaType;
+    s.O.Settings.MoveArea = {100, 50, 500, 400};
     s.Start();
     EXPECT_EQ(s.O.Bounds.MinX, c.bounds.MinX);
     EXPECT_EQ(s.O.Bounds.MinY, c.bounds.MinY);
@@ -49,24 +49,24 @@ TEST(ObjectMotion, StartingPositionRules) {
   for (Case c : {Case{0, 701, 0, 100}, {1, 701, 0, 0}, {2, 701, 0, 701}, {3, 701, 0, 350}, {3, 0, -51, -26},
                  {9, 701, 0, 100}}) {
     SteppedObject s;
-    s.O.MotionAreaType = 1;
-    s.O.MoveArea = {c.left, 0, c.right, 600};
-    s.O.PosLeftType = c.type;
+    s.O.Settings.MotionAreaType = 1;
+    s.O.Settings.MoveArea = {c.left, 0, c.right, 600};
+    s.O.Settings.PosLeftType = c.type;
     s.Start();
-    EXPECT_EQ(s.O.PosLeft, c.expected) << int(c.type);
+    EXPECT_EQ(s.O.Settings.PosLeft, c.expected) << int(c.type);
     EXPECT_EQ(s.O.X, c.expected);
   }
 }
 
 TEST(ObjectMotion, RandomStartStaysInRangeAndReturnsAtRedisplay) {
   SteppedObject s(12345);
-  s.O.PosLeftType = 4;
-  s.O.DisplayDurationType = 1;
-  s.O.DisplayDurationSec = 1;
-  s.O.RedisplayDelay = 1;
-  s.O.Motion = 2;
+  s.O.Settings.PosLeftType = 4;
+  s.O.Settings.DisplayDurationType = 1;
+  s.O.Settings.DisplayDurationSec = 1;
+  s.O.Settings.RedisplayDelay = 1;
+  s.O.Settings.Motion = 2;
   s.Start();
-  const int start = s.O.PosLeft;
+  const int start = s.O.Settings.PosLeft;
   EXPECT_GE(start, 0);
   EXPECT_LT(start, 800);
   s.RunTo(900);
@@ -89,9 +89,9 @@ TEST(ObjectMotion, PosLeftTypeFiveFoldsTheDrawOutside) {
     uint32_t seed = 1;
     while (drawOf(seed) != draw) ++seed;
     SteppedObject s(seed);
-    s.O.PosLeftType = 5;
+    s.O.Settings.PosLeftType = 5;
     s.Start();
-    EXPECT_EQ(s.O.PosLeft, expected) << "draw " << draw;
+    EXPECT_EQ(s.O.Settings.PosLeft, expected) << "draw " << draw;
   }
 }
 
@@ -105,7 +105,7 @@ TEST(ObjectMotion, InitialDirFixesTheNamedAxes) {
     bool sawBoth[2][2] = {};
     for (uint32_t seed = 1; seed <= 40; ++seed) {
       SteppedObject s(seed);
-      s.O.InitialDir = c.dir;
+      s.O.Settings.InitialDir = c.dir;
       s.Start();
       if (c.dirX) {
         EXPECT_EQ(s.O.DirX, c.dirX) << int(c.dir);
@@ -131,10 +131,10 @@ TEST(ObjectMotion, EachKindMovesByItsCoordinate) {
   for (uint8_t motion : {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 200}) {
     SteppedObject s(99);
     s.O.PicWidth = s.O.PicHeight = 40;
-    s.O.Motion = motion;
-    s.O.MotionSpeed = 60;
-    s.O.PosLeft = 400;
-    s.O.PosTop = 300;
+    s.O.Settings.Motion = motion;
+    s.O.Settings.MotionSpeed = 60;
+    s.O.Settings.PosLeft = 400;
+    s.O.Settings.PosTop = 300;
     s.Start();
     const TMotionBounds b = s.O.Bounds;
     const double step = 1000 * 0.6 / 100;  // the largest bounce step
@@ -173,11 +173,11 @@ TEST(ObjectMotion, EachKindMovesByItsCoordinate) {
 TEST(ObjectMotion, CrossingKeepsItsStartingDirectionAndJumpsBack) {
   SteppedObject s(5);
   s.O.PicWidth = s.O.PicHeight = 40;
-  s.O.Motion = 5;
-  s.O.MotionSpeed = 200;
-  s.O.InitialDir = 2;
-  s.O.DirFlip = true;
-  s.O.ObjFacing = 1;
+  s.O.Settings.Motion = 5;
+  s.O.Settings.MotionSpeed = 200;
+  s.O.Settings.InitialDir = 2;
+  s.O.Settings.DirFlip = true;
+  s.O.Settings.ObjFacing = 1;
   s.Start();
   int jumps = 0;
   for (int i = 0; i < 4000; ++i) {
@@ -204,8 +204,8 @@ TEST(ObjectMotion, EllipseStartsAtTheBottomAndTurnsClockwise) {
   SteppedObject s;
   s.O.PicWidth = 100;
   s.O.PicHeight = 50;
-  s.O.Motion = 7;
-  s.O.MotionSpeed = 10;  // a tenth of a degree per step
+  s.O.Settings.Motion = 7;
+  s.O.Settings.MotionSpeed = 10;  // a tenth of a degree per step
   s.Start();
   const TMotionBounds b = s.O.Bounds;  // 50, 25, 750, 575
   const int cx = b.MinX + (b.MaxX - b.MinX) / 2, cy = b.MinY + (b.MaxY - b.MinY) / 2;
@@ -230,12 +230,12 @@ TEST(ObjectMotion, MirroringFollowsFacingAndDirFlip) {
   for (Case c : {Case{1, true, 1, true}, {1, true, 2, false}, {0, true, 1, false}, {0, true, 2, true},
                  {2, true, 1, false}, {2, true, 2, false}, {1, false, 1, false}}) {
     SteppedObject s(3);
-    s.O.Motion = 3;
-    s.O.MotionSpeed = 100;
-    s.O.PosLeft = 400;
-    s.O.ObjFacing = c.facing;
-    s.O.DirFlip = c.dirFlip;
-    s.O.InitialDir = c.initialDir;
+    s.O.Settings.Motion = 3;
+    s.O.Settings.MotionSpeed = 100;
+    s.O.Settings.PosLeft = 400;
+    s.O.Settings.ObjFacing = c.facing;
+    s.O.Settings.DirFlip = c.dirFlip;
+    s.O.Settings.InitialDir = c.initialDir;
     s.Start();
     EXPECT_FALSE(s.O.Mirrored);
     s.RunTo(200);  // 40 ticks: far from both bounds
@@ -246,7 +246,7 @@ TEST(ObjectMotion, MirroringFollowsFacingAndDirFlip) {
 TEST(ObjectMotion, SameSeedSameRunOtherSeedOtherRun) {
   auto run = [](uint32_t seed) {
     SteppedObject s(seed);
-    s.O.Motion = 1;
+    s.O.Settings.Motion = 1;
     s.O.PicWidth = s.O.PicHeight = 20;
     s.Start();
     std::vector<double> xs;
@@ -266,7 +266,7 @@ TEST(ObjectMotion, DrawPositionScalesAndRoundsHalvesToEven) {
   s.O.OutputHeight = 300;
   s.O.PicWidth = 7;
   s.O.PicHeight = 4;
-  s.O.WidthSize = 150;
+  s.O.Settings.WidthSize = 150;
   s.Start();
   s.O.SetX(100.25);  // 2 x 96.75 = 193.5
   s.O.SetY(12.0);    // 0.5 x 10 = 5
@@ -281,7 +281,7 @@ TEST(ObjectMotion, DrawPositionScalesAndRoundsHalvesToEven) {
 TEST(ObjectMotion, NoDesignSizeMeansNoScaleAndNoFault) {
   SteppedObject s;
   s.O.DesignWidth = s.O.DesignHeight = 0;
-  s.O.Motion = 2;
+  s.O.Settings.Motion = 2;
   s.Start();
   s.RunTo(100);
   EXPECT_EQ(s.O.ScaleX, 0.0);
@@ -307,9 +307,9 @@ TEST(ObjectMotion, BoundsNearTheIntegerLimitsSaturate) {
     SteppedObject s;
     s.O.PicWidth = 100;
     s.O.PicHeight = 60;
-    s.O.RestrictArea = c.restrict;
-    s.O.MotionAreaType = 1;
-    s.O.MoveArea = c.area;
+    s.O.Settings.RestrictArea = c.restrict;
+    s.O.Settings.MotionAreaType = 1;
+    s.O.Settings.MoveArea = c.area;
     s.Start();
     EXPECT_EQ(s.O.Bounds.MinX, c.bounds.MinX) << c.area.Left;
     EXPECT_EQ(s.O.Bounds.MinY, c.bounds.MinY) << c.area.Top;
@@ -330,12 +330,12 @@ TEST(ObjectMotion, StartingPositionsAcrossTheWholeIntegerRange) {
            Case{5, Max - 1, Max, Max},       // the draw Max - 1: 2 x MaxX - r is past the range
        }) {
     SteppedObject s;
-    s.O.RestrictArea = false;
-    s.O.MotionAreaType = 1;
-    s.O.MoveArea = {c.left, 0, c.right, 600};
-    s.O.PosLeftType = c.type;
+    s.O.Settings.RestrictArea = false;
+    s.O.Settings.MotionAreaType = 1;
+    s.O.Settings.MoveArea = {c.left, 0, c.right, 600};
+    s.O.Settings.PosLeftType = c.type;
     s.Start();
-    EXPECT_EQ(s.O.PosLeft, c.expected) << int(c.type) << " " << c.left << ".." << c.right;
+    EXPECT_EQ(s.O.Settings.PosLeft, c.expected) << int(c.type) << " " << c.left << ".." << c.right;
   }
 }
 
@@ -346,18 +346,18 @@ TEST(ObjectMotion, SpeedAndEllipseFromExtremeValues) {
   for (Case c : {Case{214748364, 2147483640}, {214748365, INT32_MAX}, {-214748364, -2147483640},
                  {INT32_MIN, INT32_MIN}}) {
     SteppedObject s;
-    s.O.MotionSpeed = c.motionSpeed;
+    s.O.Settings.MotionSpeed = c.motionSpeed;
     s.Start();
-    EXPECT_EQ(s.O.StepSpeed, c.stepSpeed) << c.motionSpeed;
+    EXPECT_EQ(s.O.Settings.StepSpeed, c.stepSpeed) << c.motionSpeed;
   }
   // An ellipse over the whole integer range: its radius is half the full
   // width, so it starts at the bottom, near the top of the int32 range.
   SteppedObject s;
-  s.O.Motion = 7;
-  s.O.MotionSpeed = 0;
-  s.O.RestrictArea = false;
-  s.O.MotionAreaType = 1;
-  s.O.MoveArea = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  s.O.Settings.Motion = 7;
+  s.O.Settings.MotionSpeed = 0;
+  s.O.Settings.RestrictArea = false;
+  s.O.Settings.MotionAreaType = 1;
+  s.O.Settings.MoveArea = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
   s.Start();
   s.RunTo(5);
   EXPECT_EQ(s.O.X, -1.0);

@@ -18,15 +18,15 @@ struct SteppedObject {
     O.SetManualStepping(true);
     O.DesignWidth = O.OutputWidth = 800;
     O.DesignHeight = O.OutputHeight = 600;
-    O.WidthSize = O.HeightSize = 100;
-    O.MotionSpeed = 10;
-    O.ObjFacing = 1;
-    O.Opacity = 10;
-    O.Redisplay = true;
-    O.ResetPos = true;
-    O.RestrictArea = true;
-    O.OffScreenEdges = velmora::oeAll;
-    O.PosLeft = O.PosTop = 100;
+    O.Settings.WidthSize = O.Settings.HeightSize = 100;
+    O.Settings.MotionSpeed = 10;
+    O.Settings.ObjFacing = 1;
+    O.Settings.Opacity = 10;
+    O.Settings.Redisplay = true;
+    O.Settings.ResetPos = true;
+    O.Settings.RestrictArea = true;
+    O.Settings.OffScreenEdges = velmora::oeAll;
+    O.Settings.PosLeft = O.Settings.PosTop = 100;
   }
   // Start, with the master alpha at the opacity value as a picture's Initialize sets it.
   void Start() {

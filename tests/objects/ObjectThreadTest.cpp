@@ -26,9 +26,9 @@ public:
   TCountingObject() {
     DesignWidth = OutputWidth = 800;
     DesignHeight = OutputHeight = 600;
-    WidthSize = HeightSize = 100;
-    MotionSpeed = 10;
-    Motion = 2;
+    Settings.WidthSize = Settings.HeightSize = 100;
+    Settings.MotionSpeed = 10;
+    Settings.Motion = 2;
   }
   ~TCountingObject() override { EndWorker(); }
 };
@@ -74,7 +74,7 @@ TEST(ObjectThread, CreatedPausedResumedByStartPausedByStop) {
 
 TEST(ObjectThread, StartTwiceAndStopRightAfterStartNeverOverlapATick) {
   TCountingObject o;
-  o.PosLeft = 123;
+  o.Settings.PosLeft = 123;
   for (int i = 0; i < 200; ++i) {
     o.Start();
     if (i % 3 == 0) o.Stop();
@@ -85,7 +85,7 @@ TEST(ObjectThread, StartTwiceAndStopRightAfterStartNeverOverlapATick) {
     return o.X != 123;  // it moves
   }));
   o.Stop();
-  o.Motion = 0;         // stands still from here, so what Start set can be seen
+  o.Settings.Motion = 0;         // stands still from here, so what Start set can be seen
   o.Start();
   {
     TObjectGuard guard(o.Lock());
@@ -148,7 +148,7 @@ TEST(ObjectStepping, AdvanceToTicksRunningObjectsOnTheFiveMillisecondGrid) {
   list.SetManualStepping(true, 1000);
   list.Add(std::make_unique<TCountingObject>());
   list.Add(std::make_unique<TCountingObject>());
-  list[0].DisplaySec = 1;
+  list[0].Settings.DisplaySec = 1;
   list[0].Start();
   EXPECT_EQ(list[0].StartTick, 1000);
   list.AdvanceTo(1032);
@@ -179,8 +179,8 @@ int ProcessThreads() {
 class TFailingObject : public TCountingObject {
 public:
   TFailingObject() {
-    AppearEffect = 1;
-    AppearEffectDur = 60;
+    Settings.AppearEffect = 1;
+    Settings.AppearEffectDur = 60;
   }
   ~TFailingObject() override { EndWorker(); }
   void SetMasterAlpha(uint8_t alpha) override {

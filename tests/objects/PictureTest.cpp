@@ -36,18 +36,18 @@ struct PictureObject {
     O.SetClock(Clock);
     O.SetSeedSource([] { return 1u; });
     O.SetManualStepping(true);
-    O.FileName = file;
+    O.PictureSettings.FileName = file;
     // ImageMagick's GIF frames store transparent index 0 with their flag off:
     // with Transparent on, that colour would turn see-through. The GIF tests
     // switch it on where they test transparency.
-    O.Transparent = !std::is_same_v<T, TGifObject>;
+    O.PictureSettings.Transparent = !std::is_same_v<T, TGifObject>;
     O.DesignWidth = O.OutputWidth = 8;
     O.DesignHeight = O.OutputHeight = 8;
-    O.WidthSize = O.HeightSize = 100;
-    O.Opacity = 10;
-    O.PosLeftType = O.PosTopType = 1;  // the left and top bounds: the picture's corner at (0, 0)
-    O.RestrictArea = true;
-    if constexpr (std::is_same_v<T, TGifObject>) O.AnimSpeed = 10;
+    O.Settings.WidthSize = O.Settings.HeightSize = 100;
+    O.Settings.Opacity = 10;
+    O.Settings.PosLeftType = O.Settings.PosTopType = 1;  // the left and top bounds: the picture's corner at (0, 0)
+    O.Settings.RestrictArea = true;
+    if constexpr (std::is_same_v<T, TGifObject>) O.PictureSettings.AnimSpeed = 10;
   }
   TBitmap32 Draw(bool mirrored = false) {
     TBitmap32 frame(8, 8);
@@ -81,8 +81,8 @@ TEST(StillPicture, KeyColourHidesEveryPixelOfTheBottomLeftColour) {
       Picture("key.bmp");
   for (bool transparent : {true, false}) {
     PictureObject<TImgObject> p(bmp);
-    p.O.TransparentType = 1;
-    p.O.Transparent = transparent;
+    p.O.PictureSettings.TransparentType = 1;
+    p.O.PictureSettings.Transparent = transparent;
     p.O.Start();
     ASSERT_EQ(p.O.PicWidth, 4);
     EXPECT_EQ(p.O.KeyColor, White);
@@ -98,8 +98,8 @@ TEST(StillPicture, TransparentColourTypeTwoWithSystemColours) {
   const std::string bmp =
       Picture("syscolor.bmp");
   PictureObject<TImgObject> p(bmp);
-  p.O.TransparentType = 2;
-  p.O.TransparentColor = int32_t(0xFF00000F);  // the button face system colour
+  p.O.PictureSettings.TransparentType = 2;
+  p.O.PictureSettings.TransparentColor = int32_t(0xFF00000F);  // the button face system colour
   p.O.Start();
   EXPECT_EQ(p.O.KeyColor, 0xFFD4D0C8u);
   const TBitmap32 frame = p.Draw();
@@ -115,8 +115,8 @@ TEST(StillPicture, PngAlphaBlendsWithTheMasterAlphaAndFollowsTheMirror) {
   for (int opacity : {10, 5}) {
     for (bool mirrored : {false, true}) {
       PictureObject<TImgObject> p(png);
-      p.O.TransparentType = 0;
-      p.O.Opacity = opacity;
+      p.O.PictureSettings.TransparentType = 0;
+      p.O.Settings.Opacity = opacity;
       p.O.Start();
       ASSERT_TRUE(p.O.IsPNG);
       ASSERT_TRUE(p.O.HasAlpha);
@@ -136,8 +136,8 @@ TEST(StillPicture, PngWithTypeOneIgnoresItsAlphaAndUsesTheKey) {
   const std::string png = Picture("alpha-key.png");
   for (bool transparent : {true, false}) {
     PictureObject<TImgObject> p(png);
-    p.O.TransparentType = 1;
-    p.O.Transparent = transparent;
+    p.O.PictureSettings.TransparentType = 1;
+    p.O.PictureSettings.Transparent = transparent;
     p.O.Start();
     const TBitmap32 frame = p.Draw();
     EXPECT_EQ(frame.Pixel(0, 1), transparent ? Grey : Red);
@@ -163,8 +163,8 @@ TEST(StillPicture, SizesOfZeroOrBelowDrawNothing) {
   const std::string bmp = Picture("red.bmp");
   for (int size : {0, -50}) {
     PictureObject<TImgObject> p(bmp);
-    p.O.Transparent = false;
-    p.O.WidthSize = size;
+    p.O.PictureSettings.Transparent = false;
+    p.O.Settings.WidthSize = size;
     p.O.Start();
     const TBitmap32 frame = p.Draw();
     EXPECT_EQ(frame.Pixel(0, 0), Grey) << size;
@@ -177,7 +177,7 @@ TEST(StillPicture, SizesOfZeroOrBelowDrawNothing) {
 TEST(GifPicture, SingleFrameIsDrawnOnceWithoutPainter) {
   const std::string gif = Picture("own.gif");
   PictureObject<TGifObject> p(gif);
-  p.O.Transparent = true;
+  p.O.PictureSettings.Transparent = true;
   p.O.SetManualStepping(false);
   p.O.Start();
   EXPECT_EQ(p.O.Painter, nullptr);
@@ -270,7 +270,7 @@ TEST(GifPicture, AnimSpeedScalesTheFrameDelays) {
   for (Case c : {Case{1, 10, 1000}, {10, 100, 100}, {11, 150, 66}, {20, 600, 16}, {28, 1000, 10}, {40, 1000, 10}}) {
     EXPECT_EQ(TGifObject::AnimationSpeedPercent(c.animSpeed), c.percent);
     PictureObject<TGifObject> p(gif);
-    p.O.AnimSpeed = c.animSpeed;
+    p.O.PictureSettings.AnimSpeed = c.animSpeed;
     p.O.Start();
     p.AdvanceTo(c.frameMs - 1);
     EXPECT_EQ(p.Pixel(0, 0), Red) << c.animSpeed;
@@ -280,7 +280,7 @@ TEST(GifPicture, AnimSpeedScalesTheFrameDelays) {
   EXPECT_EQ(TGifObject::AnimationSpeedPercent(0), 0);
   EXPECT_EQ(TGifObject::AnimationSpeedPercent(-3), 0);
   PictureObject<TGifObject> stopped(gif);
-  stopped.O.AnimSpeed = 0;
+  stopped.O.PictureSettings.AnimSpeed = 0;
   stopped.O.Start();
   stopped.AdvanceTo(100000);
   EXPECT_EQ(stopped.Pixel(0, 0), Red);  // speed 0 stands on the current frame
@@ -306,9 +306,9 @@ TEST(GifPicture, TransparencySettingsChangeTheFramesBeforePainting) {
                         Case{opaque, false, 1, 0, White, Blue}, Case{opaque, true, 2, 0xFF0000, White, Key},
                         Case{own, true, 0, 0, Key, Blue}}) {
     PictureObject<TGifObject> p(c.file);
-    p.O.Transparent = c.transparent;
-    p.O.TransparentType = c.type;
-    p.O.TransparentColor = c.color;
+    p.O.PictureSettings.Transparent = c.transparent;
+    p.O.PictureSettings.TransparentType = c.type;
+    p.O.PictureSettings.TransparentColor = c.color;
     p.O.Start();
     EXPECT_EQ(p.Pixel(0, 0), c.corner) << c.file << " type " << int(c.type) << " transparent " << c.transparent;
     EXPECT_EQ(p.Pixel(1, 1), c.square) << c.file << " type " << int(c.type);
@@ -316,9 +316,9 @@ TEST(GifPicture, TransparencySettingsChangeTheFramesBeforePainting) {
   // A colour missing from the table, or Transparent off: the own transparent pixels are painted.
   for (auto [transparent, type] : {std::pair{true, uint8_t(2)}, std::pair{false, uint8_t(0)}}) {
     PictureObject<TGifObject> p(own);
-    p.O.Transparent = transparent;
-    p.O.TransparentType = type;
-    p.O.TransparentColor = 0x123456;
+    p.O.PictureSettings.Transparent = transparent;
+    p.O.PictureSettings.TransparentType = type;
+    p.O.PictureSettings.TransparentColor = 0x123456;
     p.O.Start();
     EXPECT_NE(p.Pixel(0, 0), Key) << transparent;
     EXPECT_EQ(AlphaOf(p.Pixel(0, 0)), 255);
@@ -357,7 +357,7 @@ TEST(GifPictureThread, PainterPlaysOnItsOwnThreadAndStopsWithTheObject) {
   const std::string gif = Picture("fast.gif");
   PictureObject<TGifObject> p(gif);
   p.O.SetManualStepping(false);
-  p.O.AnimSpeed = 28;
+  p.O.PictureSettings.AnimSpeed = 28;
   p.O.Start();
   bool sawBlue = false;
   for (int i = 0; i < 2500 && !sawBlue; ++i) {  // up to 5 s on a loaded machine

@@ -29,12 +29,12 @@ std::vector<uint32_t> Changes(SteppedObject& s, uint32_t until) {
 
 TEST(ObjectSchedule, FirstDisplayWaitsDisplaySec) {
   SteppedObject s;
-  s.O.DisplaySec = 0;
+  s.O.Settings.DisplaySec = 0;
   s.Start();
   EXPECT_TRUE(s.O.Displayed);
 
   SteppedObject w;
-  w.O.DisplaySec = 3;
+  w.O.Settings.DisplaySec = 3;
   w.Start();
   EXPECT_FALSE(w.O.Displayed);
   w.RunTo(2995);
@@ -50,10 +50,10 @@ TEST(ObjectSchedule, TimedDisplaysWithAndWithoutRedisplay) {
   };
   for (const Case& c : {Case{true, {5000, 7000, 12000, 14000, 19000}}, Case{false, {5000}}}) {
     SteppedObject s;
-    s.O.DisplayDurationType = 1;
-    s.O.DisplayDurationSec = 5;
-    s.O.Redisplay = c.redisplay;
-    s.O.RedisplayDelay = 2;
+    s.O.Settings.DisplayDurationType = 1;
+    s.O.Settings.DisplayDurationSec = 5;
+    s.O.Settings.Redisplay = c.redisplay;
+    s.O.Settings.RedisplayDelay = 2;
     s.Start();
     ASSERT_TRUE(s.O.Displayed);
     EXPECT_EQ(Changes(s, 20000), c.changes) << c.redisplay;
@@ -64,7 +64,7 @@ TEST(ObjectSchedule, TimedDisplaysWithAndWithoutRedisplay) {
 TEST(ObjectSchedule, TheScheduleFollowsTheClockAcrossItsWrap) {
   SteppedObject s;
   s.Clock.SetTicks(0xFFFFFC00u);  // 1024 ms before the wrap
-  s.O.DisplaySec = 2;
+  s.O.Settings.DisplaySec = 2;
   s.Start();
   for (int i = 0; i < 399; ++i) {
     s.Clock.Advance(5);
@@ -85,14 +85,14 @@ TEST(ObjectSchedule, UntilOffScreenEndsOnlyForKindsThatLeave) {
     SteppedObject s;
     s.O.PicWidth = 40;
     s.O.PicHeight = 40;
-    s.O.Motion = c.motion;
-    s.O.MotionSpeed = 100;  // a pixel every two ticks or so
-    s.O.DisplayDurationType = 2;
-    s.O.RestrictArea = false;
-    s.O.OffScreenEdges = oeRight;
-    s.O.InitialDir = 2;
-    s.O.PosLeft = 700;
-    s.O.Redisplay = false;
+    s.O.Settings.Motion = c.motion;
+    s.O.Settings.MotionSpeed = 100;  // a pixel every two ticks or so
+    s.O.Settings.DisplayDurationType = 2;
+    s.O.Settings.RestrictArea = false;
+    s.O.Settings.OffScreenEdges = oeRight;
+    s.O.Settings.InitialDir = 2;
+    s.O.Settings.PosLeft = 700;
+    s.O.Settings.Redisplay = false;
     s.Start();
     s.RunTo(20000);
     EXPECT_EQ(!s.O.Displayed, c.ends) << int(c.motion);
@@ -112,9 +112,9 @@ TEST(ObjectFades, FadeInValuesByOpacity) {
   };
   for (Case c : {Case{10, 1000, 128}, Case{5, 1000, 64}, Case{10, 500, 64}, Case{10, 2000, 255}, Case{3, 2000, 76}}) {
     SteppedObject s;
-    s.O.Opacity = c.opacity;
-    s.O.AppearEffect = 1;
-    s.O.AppearEffectDur = 2;
+    s.O.Settings.Opacity = c.opacity;
+    s.O.Settings.AppearEffect = 1;
+    s.O.Settings.AppearEffectDur = 2;
     s.Start();
     s.O.Tick();
     EXPECT_EQ(s.O.MasterAlpha(), 0) << "at the start of the display";
@@ -125,11 +125,11 @@ TEST(ObjectFades, FadeInValuesByOpacity) {
 
 TEST(ObjectFades, FadeInRunsAgainAtEveryRedisplay) {
   SteppedObject s;
-  s.O.DisplayDurationType = 1;
-  s.O.DisplayDurationSec = 3;
-  s.O.RedisplayDelay = 1;
-  s.O.AppearEffect = 1;
-  s.O.AppearEffectDur = 2;
+  s.O.Settings.DisplayDurationType = 1;
+  s.O.Settings.DisplayDurationSec = 3;
+  s.O.Settings.RedisplayDelay = 1;
+  s.O.Settings.AppearEffect = 1;
+  s.O.Settings.AppearEffectDur = 2;
   s.Start();
   s.RunTo(4000);  // the second display begins
   ASSERT_TRUE(s.O.Displayed);
@@ -146,13 +146,13 @@ TEST(ObjectFades, BothFadesOverlapAndTheFadeInDecides) {
   // A 3 s display, 2 s fade in, 2 s fade out.
   for (Case c : {Case{900, 115}, Case{1200, 153}, Case{2500, 64}, Case{2980, 3}}) {
     SteppedObject s;
-    s.O.DisplayDurationType = 1;
-    s.O.DisplayDurationSec = 3;
-    s.O.AppearEffect = 1;
-    s.O.AppearEffectDur = 2;
-    s.O.DisappearEffect = 1;
-    s.O.DisappearEffectDur = 2;
-    s.O.Redisplay = false;
+    s.O.Settings.DisplayDurationType = 1;
+    s.O.Settings.DisplayDurationSec = 3;
+    s.O.Settings.AppearEffect = 1;
+    s.O.Settings.AppearEffectDur = 2;
+    s.O.Settings.DisappearEffect = 1;
+    s.O.Settings.DisappearEffectDur = 2;
+    s.O.Settings.Redisplay = false;
     s.Start();
     s.RunTo(c.at);
     EXPECT_EQ(s.O.MasterAlpha(), c.alpha) << c.at;
@@ -162,11 +162,11 @@ TEST(ObjectFades, BothFadesOverlapAndTheFadeInDecides) {
 TEST(ObjectFades, FadeOutEndsAtZeroAndOnlyForTimedDisplays) {
   for (uint8_t type : {0, 1, 2}) {
     SteppedObject s;
-    s.O.DisplayDurationType = type;
-    s.O.DisplayDurationSec = 3;
-    s.O.DisappearEffect = 1;
-    s.O.DisappearEffectDur = 2;
-    s.O.Redisplay = false;
+    s.O.Settings.DisplayDurationType = type;
+    s.O.Settings.DisplayDurationSec = 3;
+    s.O.Settings.DisappearEffect = 1;
+    s.O.Settings.DisappearEffectDur = 2;
+    s.O.Settings.Redisplay = false;
     s.Start();
     s.RunTo(2000);
     EXPECT_EQ(s.O.MasterAlpha(), type == 1 ? 128 : 255) << int(type);
@@ -177,12 +177,12 @@ TEST(ObjectFades, FadeOutEndsAtZeroAndOnlyForTimedDisplays) {
 
 TEST(ObjectFades, RedisplayWithoutFadeInStartsAtTheOpacityValue) {
   SteppedObject s;
-  s.O.Opacity = 8;
-  s.O.DisplayDurationType = 1;
-  s.O.DisplayDurationSec = 3;
-  s.O.DisappearEffect = 1;
-  s.O.DisappearEffectDur = 2;
-  s.O.RedisplayDelay = 1;
+  s.O.Settings.Opacity = 8;
+  s.O.Settings.DisplayDurationType = 1;
+  s.O.Settings.DisplayDurationSec = 3;
+  s.O.Settings.DisappearEffect = 1;
+  s.O.Settings.DisappearEffectDur = 2;
+  s.O.Settings.RedisplayDelay = 1;
   s.Start();
   s.RunTo(2995);
   EXPECT_LT(s.O.MasterAlpha(), 5);
@@ -194,18 +194,18 @@ TEST(ObjectFades, RedisplayWithoutFadeInStartsAtTheOpacityValue) {
 TEST(ObjectFades, DurationsOfZeroOrBelowJumpToTheEndValue) {
   for (int duration : {0, -3}) {
     SteppedObject in;
-    in.O.AppearEffect = 1;
-    in.O.AppearEffectDur = duration;
+    in.O.Settings.AppearEffect = 1;
+    in.O.Settings.AppearEffectDur = duration;
     in.Start();
     in.RunTo(5);
     EXPECT_EQ(in.O.MasterAlpha(), 255) << duration;
 
     SteppedObject out;
-    out.O.DisplayDurationType = 1;
-    out.O.DisplayDurationSec = 2;
-    out.O.DisappearEffect = 1;
-    out.O.DisappearEffectDur = duration;
-    out.O.Redisplay = false;
+    out.O.Settings.DisplayDurationType = 1;
+    out.O.Settings.DisplayDurationSec = 2;
+    out.O.Settings.DisappearEffect = 1;
+    out.O.Settings.DisappearEffectDur = duration;
+    out.O.Settings.Redisplay = false;
     out.Start();
     out.RunTo(1995);
     EXPECT_EQ(out.O.MasterAlpha(), 255) << duration;
@@ -216,7 +216,7 @@ TEST(ObjectFades, DurationsOfZeroOrBelowJumpToTheEndValue) {
 
 TEST(ObjectFades, AppearEffectOtherThanOneIsNone) {
   SteppedObject s;
-  s.O.AppearEffect = 2;
+  s.O.Settings.AppearEffect = 2;
   s.Start();
   s.RunTo(500);
   EXPECT_EQ(s.O.MasterAlpha(), 255);
@@ -226,12 +226,12 @@ TEST(ObjectOpacity, OpacityToMasterAlphaTable) {
   const int expected[] = {0, 26, 51, 76, 102, 128, 153, 178, 204, 230, 255};
   TAnimObject o;
   for (int opacity = 0; opacity <= 10; ++opacity) {
-    o.Opacity = opacity;
+    o.Settings.Opacity = opacity;
     EXPECT_EQ(o.OpacityAlpha(), expected[opacity]) << opacity;
   }
-  o.Opacity = 12;
+  o.Settings.Opacity = 12;
   EXPECT_EQ(o.OpacityAlpha(), 255);
-  o.Opacity = -1;
+  o.Settings.Opacity = -1;
   EXPECT_EQ(o.OpacityAlpha(), 0);
 }
 
@@ -239,13 +239,13 @@ TEST(ObjectOpacity, OpacityToMasterAlphaTable) {
 // percentage is far beyond any integer, the alpha is simply 0.
 TEST(ObjectFades, FadeOutOfADisplayEndedLongAgoIsZero) {
   SteppedObject s;
-  s.O.DisplaySec = INT32_MIN;
-  s.O.DisplayDurationType = 1;
-  s.O.DisplayDurationSec = 0;
-  s.O.DisappearEffect = 1;
-  s.O.DisappearEffectDur = 1;
-  s.O.Opacity = INT32_MAX;
-  s.O.Redisplay = false;
+  s.O.Settings.DisplaySec = INT32_MIN;
+  s.O.Settings.DisplayDurationType = 1;
+  s.O.Settings.DisplayDurationSec = 0;
+  s.O.Settings.DisappearEffect = 1;
+  s.O.Settings.DisappearEffectDur = 1;
+  s.O.Settings.Opacity = INT32_MAX;
+  s.O.Settings.Redisplay = false;
   s.Start();
   s.RunTo(5);
   EXPECT_FALSE(s.O.Displayed);

@@ -33,14 +33,14 @@ TEST(ObjectTick, AllocatesNothing) {
   for (uint8_t motion = 0; motion <= 10; ++motion) {
     objecttest::SteppedObject s(motion + 1u);
     s.O.PicWidth = s.O.PicHeight = 30;
-    s.O.Motion = motion;
-    s.O.MotionSpeed = 80;
-    s.O.DirFlip = true;
-    s.O.DisplayDurationType = 1;
-    s.O.DisplayDurationSec = 2;
-    s.O.RedisplayDelay = 1;
-    s.O.AppearEffect = s.O.DisappearEffect = 1;
-    s.O.AppearEffectDur = s.O.DisappearEffectDur = 1;
+    s.O.Settings.Motion = motion;
+    s.O.Settings.MotionSpeed = 80;
+    s.O.Settings.DirFlip = true;
+    s.O.Settings.DisplayDurationType = 1;
+    s.O.Settings.DisplayDurationSec = 2;
+    s.O.Settings.RedisplayDelay = 1;
+    s.O.Settings.AppearEffect = s.O.Settings.DisappearEffect = 1;
+    s.O.Settings.AppearEffectDur = s.O.Settings.DisappearEffectDur = 1;
     s.Start();
     tAllocations = 0;
     ++tCounting;

@@ -72,9 +72,9 @@ TEST_F(ProjectTest, LoadsEveryMemberAndConvertsTheText) {
   // found under its stored name is told through the project's notifier.
   ASSERT_EQ(project.Objects->Count(), 2);
   auto& img = dynamic_cast<TAnimImgObject&>((*project.Objects)[1]);
-  EXPECT_NE(img.FileName.find("caf\xC3\xA9.png"), std::string::npos) << img.FileName;
+  EXPECT_NE(img.PictureSettings.FileName.find("caf\xC3\xA9.png"), std::string::npos) << img.PictureSettings.FileName;
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], img.FileName);
+  EXPECT_EQ(messages[0], img.PictureSettings.FileName);
 }
 
 TEST_F(ProjectTest, WeatherFixUpsApplyToZeroValues) {

@@ -142,8 +142,8 @@ TEST_F(ProjectExtractorTest, SoundsAndObjectsAreNamedByPosition) {
   const char* expected[] = {"obj0.png", "obj1.gif", "obj2.JPG"};
   for (int i = 0; i < 3; ++i) {
     auto& object = dynamic_cast<TAnimImgObject&>((*quiet.Objects)[i]);
-    EXPECT_EQ(object.FileName, Folder() + expected[i]);
-    EXPECT_EQ(ReadBytes(object.FileName), Bytes{static_cast<uint8_t>(3 + i)});
+    EXPECT_EQ(object.PictureSettings.FileName, Folder() + expected[i]);
+    EXPECT_EQ(ReadBytes(object.PictureSettings.FileName), Bytes{static_cast<uint8_t>(3 + i)});
   }
   extractor.CleanUp();
   EXPECT_FALSE(fs::exists(Folder()));
