@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -60,7 +59,6 @@ inline double RoundDouble(double value) {
   return sum - magic;
 }
 
-std::atomic<bool> GVectorised{true};
 thread_local int64_t GExactColumns = 0;
 
 // The double form of one run: its constants and margins.
@@ -306,11 +304,7 @@ int32_t TColumnWave::ExactOffset(int64_t u) const {
 
 int32_t TColumnWave::ExactProduct(int k) const { return static_cast<int32_t>(RoundInline(FCosTable[k] * FA)); }
 
-bool TColumnWave::Vectorised() {
-  return GVectorised.load(std::memory_order_relaxed) && VectorLevel() == TVectorLevel::Avx2;
-}
-
-void TColumnWave::SetVectorised(bool on) { GVectorised.store(on, std::memory_order_relaxed); }
+bool TColumnWave::Vectorised() { return VectorLevel() == TVectorLevel::Avx2; }
 
 int64_t TColumnWave::ExactColumns() { return GExactColumns; }
 

@@ -33,10 +33,10 @@ public:
   // lastColumn - x when fromRight.
   void Offsets(int x0, int x1, bool fromRight, int lastColumn, int32_t* out) const;
 
-  // Whether Offsets runs the four-column form on this processor.
+  // Whether Offsets runs the four-column form: the processor has AVX2 and
+  // FMA, and the vector level is not capped below it (tests cap it to run the
+  // one-column double form).
   static bool Vectorised();
-  // Forces the one-column double form (for tests of both forms).
-  static void SetVectorised(bool on);
 
   // How many columns (or, for a long run, entries of its offset table) of the
   // last Offsets call on this thread took the extended-precision form (for tests).

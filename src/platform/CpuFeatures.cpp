@@ -11,7 +11,7 @@ std::atomic<TVectorLevel> Cap{TVectorLevel::Avx2};
 
 TVectorLevel Detect() {
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return TVectorLevel::Avx2;
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return TVectorLevel::Avx2;
   if (__builtin_cpu_supports("sse2")) return TVectorLevel::Sse2;
   return TVectorLevel::Scalar;
 }

@@ -6,6 +6,8 @@
 
 namespace velmora {
 
+// Avx2 stands for AVX2 with FMA (every processor with AVX2 has both but a
+// few early ones).
 enum class TVectorLevel : uint8_t { Scalar, Sse2, Avx2 };
 
 // The best level this processor offers, detected on the first call.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/TColumnWave.h"
+#include "platform/CpuFeatures.h"
 #include "platform/TRandom.h"
 
 using namespace velmora;
@@ -32,7 +33,7 @@ struct ColumnCase {
 
 class ColumnWaveForms : public ::testing::TestWithParam<ColumnCase> {
 protected:
-  void TearDown() override { TColumnWave::SetVectorised(true); }
+  void TearDown() override { CapVectorLevel(TVectorLevel::Avx2); }
 };
 
 // Both fast forms give every column the offset of the form as written; where
@@ -42,7 +43,8 @@ TEST_P(ColumnWaveForms, EveryColumnMatchesTheExtendedForm) {
   const std::vector<double> table = CosTable();
   const TColumnWave wave(c.A, c.F, c.Phase, c.WaveLength, c.Row, c.Height, table.data());
   for (bool vectorised : {true, false}) {
-    TColumnWave::SetVectorised(vectorised);
+    CapVectorLevel(vectorised ? TVectorLevel::Avx2 : TVectorLevel::Sse2);
+    ASSERT_EQ(TColumnWave::Vectorised(), vectorised && DetectedVectorLevel() == TVectorLevel::Avx2);
     // Start at an odd column so that the groups of four are not aligned.
     std::vector<int32_t> out(size_t(c.Width) + 3, 12345);
     wave.Offsets(3, c.Width, c.FromRight, c.Width - 1, out.data());
@@ -122,12 +124,12 @@ TEST(ColumnWaveSweep, RandomRowsMatchTheExtendedForm) {
     const int width = 1 + random.Random(300);
     const bool fromRight = random.Random(2) == 1;
     const TColumnWave wave(a, f, phase, waveLength, row, height, table.data());
-    TColumnWave::SetVectorised(n % 2 == 0);
+    CapVectorLevel(n % 2 == 0 ? TVectorLevel::Avx2 : TVectorLevel::Sse2);
     wave.Offsets(0, width, fromRight, width - 1, out.data());
     for (int x = 0; x < width; ++x)
       ASSERT_EQ(out[size_t(x)], wave.ExactOffset(fromRight ? width - 1 - x : x)) << "row set " << n << " column " << x;
   }
-  TColumnWave::SetVectorised(true);
+  CapVectorLevel(TVectorLevel::Avx2);
 }
 
 }  // namespace

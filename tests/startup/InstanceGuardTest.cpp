@@ -115,8 +115,9 @@ TEST_F(InstanceGuardTest, WithoutRuntimeFolderTheTempNameCarriesTheUserId) {
   const char* oldTmp = std::getenv("TMPDIR");
   const std::string savedTmp = oldTmp ? oldTmp : "";
   setenv("TMPDIR", dir.Path().c_str(), 1);
-  const std::string expected =
-      (dir.Path() / (std::string(TInstanceGuard::LockName) + "-" + std::to_string(getuid()))).string();
+  std::string lockName = TInstanceGuard::LockName;
+  lockName += "-" + std::to_string(getuid());
+  const std::string expected = (dir.Path() / lockName).string();
   EXPECT_EQ(TInstanceGuard::LockFilePath(), expected);
   {
     TInstanceGuard guard;
