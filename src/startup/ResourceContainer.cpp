@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/ByteOrder.h"
@@ -83,15 +83,20 @@ bool FindContainer(const std::string& FileName, int64_t& DataOffset, int32_t& Re
   TFilePtr file = OpenForReading(FileName);
   if (!file) return false;
 
-  constexpr size_t PieceSize = size_t(1) << 20;
+  // Pieces of 1 MiB, or the whole file when it is smaller.
   constexpr size_t Carry = MarkerLength - 1;
-  std::vector<uint8_t> buffer(PieceSize + Carry);
+  struct stat facts {};
+  size_t pieceSize = size_t(1) << 20;
+  if (::fstat(::fileno(file.get()), &facts) == 0 && facts.st_size >= 0)
+    pieceSize = std::clamp<size_t>(static_cast<size_t>(facts.st_size), 4096, pieceSize);
+  const std::unique_ptr<uint8_t[]> storage = std::make_unique_for_overwrite<uint8_t[]>(pieceSize + Carry);
+  uint8_t* const buffer = storage.get();
   const uint8_t first = static_cast<uint8_t>(MarkerText[0] + 1);
   size_t kept = 0;
   int64_t start = 0;  // the file offset of buffer[0]
   size_t n;
-  while ((n = std::fread(buffer.data() + kept, 1, PieceSize, file.get())) > 0) {
-    const uint8_t* begin = buffer.data();
+  while ((n = std::fread(buffer + kept, 1, pieceSize, file.get())) > 0) {
+    const uint8_t* begin = buffer;
     const uint8_t* end = begin + kept + n;
     for (const uint8_t* p = begin; end - p >= MarkerLength; ++p) {
       p = static_cast<const uint8_t*>(std::memchr(p, first, static_cast<size_t>(end - p)));
@@ -105,7 +110,7 @@ bool FindContainer(const std::string& FileName, int64_t& DataOffset, int32_t& Re
     }
     const size_t have = kept + n;
     kept = std::min(have, Carry);
-    std::memmove(buffer.data(), buffer.data() + have - kept, kept);
+    std::memmove(buffer, buffer + have - kept, kept);
     start += static_cast<int64_t>(have - kept);
   }
   return false;
