@@ -1,7 +1,10 @@
 #include "startup/THeaderFile.h"
 
 #include <fstream>
+#include <climits>
+#include <cstdint>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -20,6 +23,21 @@ std::string LowerAscii(std::string_view text) {
   return lower;
 }
 
+// The i of a lower-cased key that Res(i) reads: "res" and i as
+// std::to_string writes it (no sign, no leading zero).
+std::optional<int32_t> ResIndex(std::string_view key) {
+  if (key.size() < 4 || key.size() > 13 || key.substr(0, 3) != "res") return std::nullopt;
+  const std::string_view digits = key.substr(3);
+  if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
+  int64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
 }  // namespace
 
 THeaderFile THeaderFile::FromText(std::string_view text) {
@@ -27,6 +45,10 @@ THeaderFile THeaderFile::FromText(std::string_view text) {
   const TIniDocument ini(Cp1252ToUtf8(text));
   // The first key of a name is the one read, as the document reads it.
   for (auto& [name, value] : ini.SectionValues(Section)) header.FValues.try_emplace(LowerAscii(name), std::move(value));
+  for (const auto& entry : header.FValues) {
+    if (const std::optional<int32_t> i = ResIndex(entry.first); i && *i >= header.FResKeyLimit)
+      header.FResKeyLimit = *i == INT32_MAX ? INT32_MAX : *i + 1;
+  }
   return header;
 }
 

@@ -25,6 +25,9 @@ public:
   int32_t ResCount() const;
   // "Res" + i: the file name resource i + 1 is unpacked under (UTF-8).
   std::string Res(int32_t i) const;
+  // One past the largest i that has a "Res" + i key (0 when none): every
+  // entry from there on is missing, however large "ResCount" is.
+  int32_t ResKeyLimit() const { return FResKeyLimit; }
   bool Music() const;
   // "MusicFile": only its extension is used.
   std::string MusicFile() const;
@@ -40,6 +43,7 @@ private:
   // every "Res" key of a long header stays linear. The rules are the ini
   // document's: the first section of that name and the first key of a name.
   std::unordered_map<std::string, std::string> FValues;
+  int32_t FResKeyLimit = 0;
 };
 
 // What a header names and carries, for writing one.

@@ -1,5 +1,6 @@
 #include "startup/TProjectExtractor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -72,8 +73,10 @@ void TProjectExtractor::ExtractAndLoad(const std::string& ContainerFile) {
   // One path per listed resource. A missing or empty name names no file:
   // that resource is skipped. The names come from the file, so any other
   // must be a bare file name; otherwise the whole container is refused.
+  // Past the last "Res" key every name is missing, so a "ResCount" of
+  // millions in a few bytes costs nothing.
   std::vector<std::string> files;
-  const int32_t count = header.ResCount();
+  const int32_t count = std::min(header.ResCount(), header.ResKeyLimit());
   for (int32_t i = 0; i < count; ++i) {
     const std::string name = header.Res(i);
     if (name.empty()) {

@@ -57,4 +57,24 @@ TEST(HeaderFileTest, ReadsEveryNameOfAVeryLongHeader) {
   EXPECT_EQ(wrong, 0);
 }
 
+// The names past the last "Res" key are all missing, whatever "ResCount"
+// says: only keys that Res(i) can read count (no sign, no leading zero).
+TEST(HeaderFileTest, ResKeyLimitIsOnePastTheLastReadableResKey) {
+  struct Case {
+    const char* Keys;
+    int32_t Limit;
+  } cases[] = {
+      {"", 0},
+      {"Res0=a\r\n", 1},
+      {"RES7=a\r\nRes2=b\r\n", 8},
+      {"Res007=a\r\nRes-1=b\r\nRes+3=c\r\nRes1x=d\r\nResCount=5\r\n", 0},
+      {"Res2147483647=a\r\n", 2147483647},
+      {"Res2147483648=a\r\nRes99999999999=b\r\n", 0},
+  };
+  for (const Case& c : cases) {
+    const THeaderFile h = THeaderFile::FromText(std::string("[Header]\r\n") + c.Keys);
+    EXPECT_EQ(h.ResKeyLimit(), c.Limit) << c.Keys;
+  }
+}
+
 }  // namespace

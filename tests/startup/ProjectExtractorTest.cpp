@@ -228,6 +228,21 @@ TEST_F(ProjectExtractorTest, ResourceWithoutANameIsSkippedAndTheOthersUnpacked) 
   }
 }
 
+// A "ResCount" of two thousand million in a short header names nothing past
+// its last "Res" key: the container unpacks as if it listed only those (a
+// 94-byte saver of this kind took some 40 s).
+TEST_F(ProjectExtractorTest, AHugeResCountPastTheNamesCostsNothing) {
+  const std::string header = "[Header]\r\nResCount=2000000000\r\nRes0=ZQHeader.dat\r\nRes1=ZQTemp.zqp\r\n";
+  std::string saver = WriteSaver({TextBytes(header), file.Bytes()});
+  TProject loaded;
+  TProjectExtractor extractor(loaded, Options());
+  extractor.ExtractAndLoad(saver);
+  EXPECT_EQ(loaded.Title, "Harbour");
+  EXPECT_EQ(extractor.ExtractedFiles().size(), 2u);
+  EXPECT_EQ(FilesIn(Folder()), (std::vector<std::string>{"ZQHeader.dat", "ZQTemp.zqp"}));
+  extractor.CleanUp();
+}
+
 TEST_F(ProjectExtractorTest, RefusesAPrivateFolderThatIsNotSafe) {
   std::string saver = WriteSaver({TextBytes(HeaderText({"ZQHeader.dat", "ZQTemp.zqp"})), file.Bytes()});
   const std::string folder = Folder().substr(0, Folder().size() - 1);
