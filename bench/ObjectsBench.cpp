@@ -43,8 +43,8 @@ void BM_HundredObjectsOneSecond(benchmark::State& state) {
   list.SetNotifier([](const std::string&) {});
   list.LoadFromText(HundredObjects());
   for (auto& o : list.Items) {
-    o->DesignWidth = o->OutputWidth = 1920;
-    o->DesignHeight = o->OutputHeight = 1080;
+    o->Sizes.DesignWidth = o->Sizes.OutputWidth = 1920;
+    o->Sizes.DesignHeight = o->Sizes.OutputHeight = 1080;
   }
   double cpuPerWall = 0, ticksPerObject = 0;
   for (auto _ : state) {

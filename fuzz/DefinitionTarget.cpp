@@ -35,8 +35,8 @@ void GivePicture(TAnimObject& object) {
 void DrawAll(TAnimObjects& objects, TBitmap32& stage) {
   for (int32_t i = 0; i < objects.Count(); ++i) {
     TAnimObject& object = objects[i];
-    const TObjectGuard guard(object.Lock());
-    object.Draw(stage);
+    const TObjectGuard guard(object);
+    object.Draw(stage, guard);
   }
 }
 
@@ -55,10 +55,8 @@ int FuzzDefinition(const uint8_t* data, size_t size) {
   for (int32_t i = 0; i < objects.Count(); ++i) {
     TAnimObject& object = objects[i];
     GivePicture(object);
-    object.DesignWidth = 640;
-    object.DesignHeight = 480;
-    object.OutputWidth = stage.Width();
-    object.OutputHeight = stage.Height();
+    object.Sizes = {
+        .DesignWidth = 640, .DesignHeight = 480, .OutputWidth = stage.Width(), .OutputHeight = stage.Height()};
     object.Start();
   }
   uint32_t now = StartTicks;

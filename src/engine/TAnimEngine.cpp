@@ -75,10 +75,10 @@ void TAnimEngine::Prepare() {
   if (FObjects != nullptr) {
     for (int32_t i = 0; i < FObjects->Count(); ++i) {
       TAnimObject& object = (*FObjects)[i];
-      object.OutputWidth = FWidth;
-      object.OutputHeight = FHeight;
-      object.DesignWidth = FProject->DesignWidth;
-      object.DesignHeight = FProject->DesignHeight;
+      object.Sizes = {.DesignWidth = FProject->DesignWidth,
+                      .DesignHeight = FProject->DesignHeight,
+                      .OutputWidth = FWidth,
+                      .OutputHeight = FHeight};
       object.Start();
     }
   }
@@ -141,9 +141,9 @@ void TAnimEngine::DrawObjects() {
   if (FObjects == nullptr) return;
   for (int32_t i = 0; i < FObjects->Count(); ++i) {
     TAnimObject& object = (*FObjects)[i];
-    TObjectGuard guard(object.Lock());
-    if (!object.Displayed) continue;
-    object.Draw(FFrameBitmap);
+    TObjectGuard guard(object);
+    if (!object.State(guard).Displayed) continue;
+    object.Draw(FFrameBitmap, guard);
   }
 }
 

@@ -126,13 +126,14 @@ std::string TAnimImgObject::StoredFileName() const {
   return FileFolder(name) == ImagesFolder() ? BareFileName(name) : name;
 }
 
-void TAnimImgObject::Draw(TBitmap32& target) {
+void TAnimImgObject::Draw(TBitmap32& target, const TObjectGuard& guard) {
   // Only a displayed object with a picture, into its scaled rectangle.
-  if (!Displayed || Picture.Empty() || PicWidth <= 0 || PicHeight <= 0) return;
-  const TRect r = DrawRect();
+  const TObjectState& state = State(guard);
+  if (!state.Displayed || Picture.Empty() || PicWidth <= 0 || PicHeight <= 0) return;
+  const TRect r = DrawRect(guard);
   // A mirrored object draws a flipped copy (pixels and drawing properties).
   const TBitmap32* source = &Picture;
-  if (Mirrored) {
+  if (state.Mirrored) {
     MirrorPicture.Assign(Picture);
     MirrorPicture.FlipHorz();
     source = &MirrorPicture;

@@ -30,7 +30,7 @@ public:
   // pixel B with the alpha M.
   virtual void PixelCombine(TColor32 F, TColor32& B, TColor32 M) const = 0;
 
-  void Draw(TBitmap32& target) override;
+  void Draw(TBitmap32& target, const TObjectGuard& guard) override;
   std::optional<std::string> PictureFileName() const override { return PictureSettings.FileName; }
   void SetPictureFileName(const std::string& name) override { PictureSettings.FileName = name; }
 

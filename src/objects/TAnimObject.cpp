@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <stdexcept>
 #include <cstdint>
 
 #include "objects/ObjectFolders.h"
@@ -78,7 +79,7 @@ void TAnimObject::ReadCommonKeys(const std::string& text) {
 
 void TAnimObject::WriteCommonKeys() {
   // The worker may be moving the object: read a consistent state.
-  TObjectGuard guard(FLock);
+  TObjectGuard guard(*this);
   Definition.Clear();
   const std::string s = SectionName();
   // Where the object is drawn now, then the settings.
@@ -114,49 +115,50 @@ void TAnimObject::Start() {
   {
     // The worker is paused; the lock keeps a drawing thread out while the
     // picture and the motion state are rebuilt.
-    TObjectGuard guard(FLock);
-    Initialize();
+    TObjectGuard guard(*this);
+    Initialize(guard);
   }
   if (!FManualStepping) Thread->Resume();
-  Running = true;
+  FRunning = true;
 }
 
 void TAnimObject::Stop() {
-  if (!Running) return;
+  if (!FRunning) return;
   Thread->Pause();
-  Running = false;
+  FRunning = false;
 }
 
 void TAnimObject::SetStartTick(uint32_t now) {
   // -1 means "never shown again"; a clock reading of exactly that value is
   // taken one millisecond earlier so it cannot be mistaken for it.
-  StartTick = static_cast<int32_t>(now == 0xFFFFFFFFu ? now - 1 : now);
+  FState.StartTick = static_cast<int32_t>(now == 0xFFFFFFFFu ? now - 1 : now);
 }
 
-void TAnimObject::Initialize() {
+void TAnimObject::Initialize(const TObjectGuard& guard) {
+  CheckGuard(guard);
   // Seed, schedule.
   FRandom.Seed(NextSeed());
-  CurrentDelay = Settings.DisplaySec;
-  Displayed = (Settings.DisplaySec == 0);
+  FState.CurrentDelay = Settings.DisplaySec;
+  FState.Displayed = (Settings.DisplaySec == 0);
   SetStartTick(FClock->Ticks());
   // Motion counters.
-  StepCount = 0;
-  Mirrored = false;
-  WanderStep = 0;
-  WanderSteps = FRandom.Random(300) + 50;
-  WanderRangeX = FRandom.Random(1000);
-  WanderRangeY = FRandom.Random(1000);
+  FState.StepCount = 0;
+  FState.Mirrored = false;
+  FState.WanderStep = 0;
+  FState.WanderSteps = FRandom.Random(300) + 50;
+  FState.WanderRangeX = FRandom.Random(1000);
+  FState.WanderRangeY = FRandom.Random(1000);
   // Bounds of the position.
   const int32_t hw = PicWidth / 2;
   const int32_t hh = PicHeight / 2;
-  TRect area{0, 0, DesignWidth, DesignHeight};
+  TRect area{0, 0, Sizes.DesignWidth, Sizes.DesignHeight};
   if (Settings.MotionAreaType != 0) area = Settings.MoveArea;
   const int32_t growX = RoundToInt(static_cast<long double>(int64_t(hw) * Settings.WidthSize) / 100.0L);
   const int32_t growY = RoundToInt(static_cast<long double>(int64_t(hh) * Settings.HeightSize) / 100.0L);
   const int64_t sign = Settings.RestrictArea ? 1 : -1;
-  Bounds = {ClampToInt32(int64_t(area.Left) + sign * hw), ClampToInt32(int64_t(area.Top) + sign * hh),
+  FState.Bounds = {ClampToInt32(int64_t(area.Left) + sign * hw), ClampToInt32(int64_t(area.Top) + sign * hh),
             ClampToInt32(int64_t(area.Right) - sign * growX), ClampToInt32(int64_t(area.Bottom) - sign * growY)};
-  // Starting position.
+  // Starting position: the stored one for type 0.
   auto start = [this](uint8_t type, int32_t current, int32_t lo, int32_t hi) -> int32_t {
     const int64_t mid = lo + (int64_t(hi) - lo) / 2;
     switch (type) {
@@ -171,116 +173,162 @@ void TAnimObject::Initialize() {
       default: return current;
     }
   };
-  Settings.PosLeft = start(Settings.PosLeftType, Settings.PosLeft, Bounds.MinX, Bounds.MaxX);
-  Settings.PosTop = start(Settings.PosTopType, Settings.PosTop, Bounds.MinY, Bounds.MaxY);
+  FState.StartLeft = start(Settings.PosLeftType, Settings.PosLeft, FState.Bounds.MinX, FState.Bounds.MaxX);
+  FState.StartTop = start(Settings.PosTopType, Settings.PosTop, FState.Bounds.MinY, FState.Bounds.MaxY);
   // Directions, scale and the position for the first step.
   ResetMotion();
 }
 
 void TAnimObject::ResetMotion() {
-  OffScreen = false;
-  DirX = FRandom.Random(2) == 0 ? -1 : 1;
-  DirY = FRandom.Random(2) == 0 ? -1 : 1;
+  FState.OffScreen = false;
+  FState.DirX = FRandom.Random(2) == 0 ? -1 : 1;
+  FState.DirY = FRandom.Random(2) == 0 ? -1 : 1;
   switch (Settings.InitialDir) {
-    case 1: DirX = -1; break;
-    case 2: DirX = 1; break;
-    case 3: DirY = -1; break;
-    case 4: DirY = 1; break;
-    case 5: DirX = -1; DirY = -1; break;
-    case 6: DirX = 1; DirY = -1; break;
-    case 7: DirX = -1; DirY = 1; break;
-    case 8: DirX = 1; DirY = 1; break;
+    case 1: FState.DirX = -1; break;
+    case 2: FState.DirX = 1; break;
+    case 3: FState.DirY = -1; break;
+    case 4: FState.DirY = 1; break;
+    case 5: FState.DirX = -1; FState.DirY = -1; break;
+    case 6: FState.DirX = 1; FState.DirY = -1; break;
+    case 7: FState.DirX = -1; FState.DirY = 1; break;
+    case 8: FState.DirX = 1; FState.DirY = 1; break;
     default: break;
   }
-  WanderDirX = DirX;
-  WanderDirY = DirY;
-  InitDirX = DirX;
-  InitDirY = DirY;
+  FState.WanderDirX = FState.DirX;
+  FState.WanderDirY = FState.DirY;
+  FState.InitDirX = FState.DirX;
+  FState.InitDirY = FState.DirY;
   // A project without a background has no design size: nothing is scaled.
-  ScaleX = DesignWidth > 0 ? static_cast<double>(OutputWidth) / DesignWidth : 0.0;
-  ScaleY = DesignHeight > 0 ? static_cast<double>(OutputHeight) / DesignHeight : 0.0;
-  SetX(Settings.PosLeft);
-  SetY(Settings.PosTop);
-  BounceX = WanderX = Settings.PosLeft;
-  BounceY = WanderY = Settings.PosTop;
-  Settings.StepSpeed = ClampToInt32(int64_t(Settings.MotionSpeed) * 10);
+  FState.ScaleX = Sizes.DesignWidth > 0 ? static_cast<double>(Sizes.OutputWidth) / Sizes.DesignWidth : 0.0;
+  FState.ScaleY = Sizes.DesignHeight > 0 ? static_cast<double>(Sizes.OutputHeight) / Sizes.DesignHeight : 0.0;
+  SetX(FState.StartLeft);
+  SetY(FState.StartTop);
+  FState.BounceX = FState.WanderX = FState.StartLeft;
+  FState.BounceY = FState.WanderY = FState.StartTop;
+  FState.StepSpeed = ClampToInt32(int64_t(Settings.MotionSpeed) * 10);
 }
 
 // ---------------------------------------------------------------- position
 
 void TAnimObject::SetX(double value) {
-  X = value;
-  LastDrawLeft = DrawLeft();
+  FState.X = value;
+  FState.LastDrawLeft = DrawLeft();
 }
 
 void TAnimObject::SetY(double value) {
-  Y = value;
-  LastDrawTop = DrawTop();
+  FState.Y = value;
+  FState.LastDrawTop = DrawTop();
 }
 
 int32_t TAnimObject::DrawLeft() const {
-  return RoundToInt(static_cast<long double>(ScaleX) * (static_cast<long double>(X) - PicWidth / 2.0L));
+  return RoundToInt(static_cast<long double>(FState.ScaleX) * (static_cast<long double>(FState.X) - PicWidth / 2.0L));
 }
 
 int32_t TAnimObject::DrawTop() const {
-  return RoundToInt(static_cast<long double>(ScaleY) * (static_cast<long double>(Y) - PicHeight / 2.0L));
+  return RoundToInt(static_cast<long double>(FState.ScaleY) * (static_cast<long double>(FState.Y) - PicHeight / 2.0L));
 }
 
 TRect TAnimObject::DrawRect() const {
   TRect r;
   r.Left = DrawLeft();
   r.Top = DrawTop();
-  r.Right = RoundToInt(r.Left + PicWidth * static_cast<long double>(ScaleX) * Settings.WidthSize / 100.0L);
-  r.Bottom = RoundToInt(r.Top + PicHeight * static_cast<long double>(ScaleY) * Settings.HeightSize / 100.0L);
+  r.Right = RoundToInt(r.Left + PicWidth * static_cast<long double>(FState.ScaleX) * Settings.WidthSize / 100.0L);
+  r.Bottom = RoundToInt(r.Top + PicHeight * static_cast<long double>(FState.ScaleY) * Settings.HeightSize / 100.0L);
   return r;
 }
 
-void TAnimObject::Draw(TBitmap32&) {}
+void TAnimObject::Draw(TBitmap32&, const TObjectGuard& guard) { CheckGuard(guard); }
+
+// ---------------------------------------------------------------- locked access
+
+void TAnimObject::CheckGuard(const TObjectGuard& guard) const {
+  if (!guard.Holds(*this)) throw std::logic_error(SectionName() + ": the guard holds another object's lock");
+}
+
+TObjectState& TAnimObject::State(const TObjectGuard& guard) {
+  CheckGuard(guard);
+  return FState;
+}
+
+const TObjectState& TAnimObject::State(const TObjectGuard& guard) const {
+  CheckGuard(guard);
+  return FState;
+}
+
+TObjectState TAnimObject::Snapshot() const {
+  TObjectGuard guard(*this);
+  return FState;
+}
+
+void TAnimObject::SetX(const TObjectGuard& guard, double value) {
+  CheckGuard(guard);
+  SetX(value);
+}
+
+void TAnimObject::SetY(const TObjectGuard& guard, double value) {
+  CheckGuard(guard);
+  SetY(value);
+}
+
+int32_t TAnimObject::DrawLeft(const TObjectGuard& guard) const {
+  CheckGuard(guard);
+  return DrawLeft();
+}
+
+int32_t TAnimObject::DrawTop(const TObjectGuard& guard) const {
+  CheckGuard(guard);
+  return DrawTop();
+}
+
+TRect TAnimObject::DrawRect(const TObjectGuard& guard) const {
+  CheckGuard(guard);
+  return DrawRect();
+}
 
 void TAnimObject::AdvanceAnimation(uint32_t) {}
 
 // ---------------------------------------------------------------- tick
 
 void TAnimObject::LockedTick() {
-  TObjectGuard guard(FLock);
+  TObjectGuard guard(*this);
   Tick();
 }
 
 void TAnimObject::Tick() {
   const uint32_t now = FClock->Ticks();
   // The wait before a display.
-  if (!Displayed && StartTick != -1 &&
-      int64_t(int32_t(now - uint32_t(StartTick))) >= int64_t(CurrentDelay) * 1000)
-    Displayed = true;
+  if (!FState.Displayed && FState.StartTick != -1 &&
+      int64_t(int32_t(now - uint32_t(FState.StartTick))) >= int64_t(FState.CurrentDelay) * 1000)
+    FState.Displayed = true;
 
   // While shown: end of the display, fades, redisplay.
-  if (Displayed && StartTick != -1) {
-    const int64_t e = int32_t(FClock->Ticks() - uint32_t(StartTick));
-    const int64_t begin = int64_t(CurrentDelay) * 1000;
-    const int64_t end = (int64_t(CurrentDelay) + Settings.DisplayDurationSec) * 1000;
+  if (FState.Displayed && FState.StartTick != -1) {
+    const int64_t e = int32_t(FClock->Ticks() - uint32_t(FState.StartTick));
+    const int64_t begin = int64_t(FState.CurrentDelay) * 1000;
+    const int64_t end = (int64_t(FState.CurrentDelay) + Settings.DisplayDurationSec) * 1000;
     if (Settings.DisplayDurationType == 1) {
-      if (e >= end) Displayed = false;
+      if (e >= end) FState.Displayed = false;
       FadeOut(e, end);
     }
     FadeIn(e, begin);
-    if (Settings.DisplayDurationType == 2 && OffScreen) Displayed = false;
-    if (!Displayed) {
+    if (Settings.DisplayDurationType == 2 && FState.OffScreen) FState.Displayed = false;
+    if (!FState.Displayed) {
       if (Settings.Redisplay) {
         if (Settings.ResetPos) ResetMotion();
-        CurrentDelay = Settings.RedisplayDelay;
+        FState.CurrentDelay = Settings.RedisplayDelay;
         SetStartTick(FClock->Ticks());
-        OffScreen = false;
+        FState.OffScreen = false;
         // Without a fade in, the next display starts at the opacity value,
         // not at the 0 a fade out may have left (it would stay invisible).
         if (Settings.AppearEffect != 1 || Settings.AppearEffectDur <= 0) SetMasterAlpha(OpacityAlpha());
       } else {
-        StartTick = -1;
+        FState.StartTick = -1;
       }
     }
   }
 
   // Motion and mirroring.
-  if (Displayed) {
+  if (FState.Displayed) {
     const int32_t oldLeft = DrawLeft();
     MoveStep();
     MoveByMotion();
@@ -336,47 +384,49 @@ void TAnimObject::MoveByMotion() { (this->*MotionRule(Settings.Motion).Move)(); 
 void TAnimObject::MoveStill() {}
 
 void TAnimObject::MoveWander() {
-  SetX(WanderX);
-  SetY(WanderY);
+  SetX(FState.WanderX);
+  SetY(FState.WanderY);
 }
 
 void TAnimObject::MoveBounce() {
-  SetX(BounceX);
-  SetY(BounceY);
+  SetX(FState.BounceX);
+  SetY(FState.BounceY);
 }
 
-void TAnimObject::MoveBounceX() { SetX(BounceX); }
+void TAnimObject::MoveBounceX() { SetX(FState.BounceX); }
 
-void TAnimObject::MoveBounceY() { SetY(BounceY); }
+void TAnimObject::MoveBounceY() { SetY(FState.BounceY); }
 
 // Crossing shows the bouncing coordinate folded back on itself: the picture
 // always travels in its starting direction and jumps back to the opposite
 // bound where the coordinate turns.
 void TAnimObject::MoveCrossX() {
-  const double folded = static_cast<double>(static_cast<long double>(Bounds.MinX) + Bounds.MaxX - BounceX);
-  if (InitDirX < 0)
-    SetX(DirX > 0 ? folded : BounceX);
+  const TMotionBounds& b = FState.Bounds;
+  const double folded = static_cast<double>(static_cast<long double>(b.MinX) + b.MaxX - FState.BounceX);
+  if (FState.InitDirX < 0)
+    SetX(FState.DirX > 0 ? folded : FState.BounceX);
   else
-    SetX(DirX > 0 ? BounceX : folded);
+    SetX(FState.DirX > 0 ? FState.BounceX : folded);
 }
 
 void TAnimObject::MoveCrossY() {
-  const double folded = static_cast<double>(static_cast<long double>(Bounds.MinY) + Bounds.MaxY - BounceY);
-  if (InitDirY < 0)
-    SetY(DirY > 0 ? folded : BounceY);
+  const TMotionBounds& b = FState.Bounds;
+  const double folded = static_cast<double>(static_cast<long double>(b.MinY) + b.MaxY - FState.BounceY);
+  if (FState.InitDirY < 0)
+    SetY(FState.DirY > 0 ? folded : FState.BounceY);
   else
-    SetY(DirY > 0 ? BounceY : folded);
+    SetY(FState.DirY > 0 ? FState.BounceY : folded);
 }
 
 // Starts at the bottom of the ellipse and turns clockwise on the screen by
 // StepSpeed / 1000 degrees per step. Widths of the bounds in 64 bits: MaxX -
 // MinX may exceed the int32 range.
 void TAnimObject::MoveEllipse() {
-  const int64_t width = int64_t(Bounds.MaxX) - Bounds.MinX;
-  const int64_t height = int64_t(Bounds.MaxY) - Bounds.MinY;
-  const int64_t cx = Bounds.MinX + width / 2;
-  const int64_t cy = Bounds.MinY + height / 2;
-  const long double a = -static_cast<long double>(StepCount) * Pi / 180.0L * Settings.StepSpeed / 1000.0L;
+  const int64_t width = int64_t(FState.Bounds.MaxX) - FState.Bounds.MinX;
+  const int64_t height = int64_t(FState.Bounds.MaxY) - FState.Bounds.MinY;
+  const int64_t cx = FState.Bounds.MinX + width / 2;
+  const int64_t cy = FState.Bounds.MinY + height / 2;
+  const long double a = -static_cast<long double>(FState.StepCount) * Pi / 180.0L * FState.StepSpeed / 1000.0L;
   const int64_t rx = width / 2 - PicWidth / 2;
   const int64_t ry = height / 2 - PicHeight / 2;
   SetX(static_cast<double>(std::sin(a) * rx + cx));
@@ -385,66 +435,68 @@ void TAnimObject::MoveEllipse() {
 
 void TAnimObject::MoveJitter() {
   const int32_t dx = FRandom.Random(9) - 4;
-  SetX(static_cast<double>(X + static_cast<long double>(int64_t(dx) * Settings.StepSpeed) / 1000.0L));
+  SetX(static_cast<double>(FState.X + static_cast<long double>(int64_t(dx) * FState.StepSpeed) / 1000.0L));
   const int32_t dy = FRandom.Random(9) - 4;
-  SetY(static_cast<double>(Y + static_cast<long double>(int64_t(dy) * Settings.StepSpeed) / 1000.0L));
+  SetY(static_cast<double>(FState.Y + static_cast<long double>(int64_t(dy) * FState.StepSpeed) / 1000.0L));
 }
 
 void TAnimObject::UpdateMirroring(int32_t oldLeft) {
   const int32_t newLeft = DrawLeft();
   if (Settings.ObjFacing == 1)
-    Mirrored = Settings.DirFlip && (newLeft < oldLeft || (newLeft == oldLeft && Mirrored));
+    FState.Mirrored = Settings.DirFlip && (newLeft < oldLeft || (newLeft == oldLeft && FState.Mirrored));
   else if (Settings.ObjFacing == 0)
-    Mirrored = Settings.DirFlip && (newLeft > oldLeft || (newLeft == oldLeft && Mirrored));
+    FState.Mirrored = Settings.DirFlip && (newLeft > oldLeft || (newLeft == oldLeft && FState.Mirrored));
 }
 
 bool TAnimObject::HorizontalOffScreen(double x, int32_t dir) const {
-  return (x <= Bounds.MinX && x < 0 && dir == -1 && (Settings.OffScreenEdges & oeLeft)) ||
-         (x >= Bounds.MaxX && x > DesignWidth && dir == 1 && (Settings.OffScreenEdges & oeRight));
+  return (x <= FState.Bounds.MinX && x < 0 && dir == -1 && (Settings.OffScreenEdges & oeLeft)) ||
+         (x >= FState.Bounds.MaxX && x > Sizes.DesignWidth && dir == 1 && (Settings.OffScreenEdges & oeRight));
 }
 
 bool TAnimObject::VerticalOffScreen(double y, int32_t dir) const {
-  return (y <= Bounds.MinY && y < 0 && dir == -1 && (Settings.OffScreenEdges & oeTop)) ||
-         (y >= Bounds.MaxY && y > DesignHeight && dir == 1 && (Settings.OffScreenEdges & oeBottom));
+  return (y <= FState.Bounds.MinY && y < 0 && dir == -1 && (Settings.OffScreenEdges & oeTop)) ||
+         (y >= FState.Bounds.MaxY && y > Sizes.DesignHeight && dir == 1 && (Settings.OffScreenEdges & oeBottom));
 }
 
 void TAnimObject::MoveStep() {
-  const long double s = Settings.StepSpeed / 1000.0L;
+  TObjectState& m = FState;
+  const TMotionBounds& b = m.Bounds;
+  const long double s = m.StepSpeed / 1000.0L;
   // Bouncing coordinates.
-  BounceX = static_cast<double>(BounceX + FRandom.Random(1000) * (s * DirX) / 100.0L);
-  BounceY = static_cast<double>(BounceY + FRandom.Random(1000) * (s * DirY) / 100.0L);
+  m.BounceX = static_cast<double>(m.BounceX + FRandom.Random(1000) * (s * m.DirX) / 100.0L);
+  m.BounceY = static_cast<double>(m.BounceY + FRandom.Random(1000) * (s * m.DirY) / 100.0L);
   // Leaving through an allowed edge.
   const TMotionRule& rule = MotionRule(Settings.Motion);
-  if (rule.BounceXLeaves) OffScreen = HorizontalOffScreen(BounceX, DirX);
-  if (rule.BounceYLeaves && !OffScreen) OffScreen = VerticalOffScreen(BounceY, DirY);
+  if (rule.BounceXLeaves) m.OffScreen = HorizontalOffScreen(m.BounceX, m.DirX);
+  if (rule.BounceYLeaves && !m.OffScreen) m.OffScreen = VerticalOffScreen(m.BounceY, m.DirY);
   // Turn at the bounds.
-  if (BounceX <= Bounds.MinX) DirX = 1;
-  if (BounceY <= Bounds.MinY) DirY = 1;
-  if (BounceX >= Bounds.MaxX) DirX = -1;
-  if (BounceY >= Bounds.MaxY) DirY = -1;
+  if (m.BounceX <= b.MinX) m.DirX = 1;
+  if (m.BounceY <= b.MinY) m.DirY = 1;
+  if (m.BounceX >= b.MaxX) m.DirX = -1;
+  if (m.BounceY >= b.MaxY) m.DirY = -1;
   // Wandering coordinates.
-  WanderX = static_cast<double>(WanderX + FRandom.Random(WanderRangeX) * (s * WanderDirX) / 100.0L);
-  WanderY = static_cast<double>(WanderY + FRandom.Random(WanderRangeY) * (s * WanderDirY) / 100.0L);
-  ++WanderStep;
-  if (WanderX <= Bounds.MinX || WanderX >= Bounds.MaxX || WanderY <= Bounds.MinY || WanderY >= Bounds.MaxY)
-    WanderStep = WanderSteps;
+  m.WanderX = static_cast<double>(m.WanderX + FRandom.Random(m.WanderRangeX) * (s * m.WanderDirX) / 100.0L);
+  m.WanderY = static_cast<double>(m.WanderY + FRandom.Random(m.WanderRangeY) * (s * m.WanderDirY) / 100.0L);
+  ++m.WanderStep;
+  if (m.WanderX <= b.MinX || m.WanderX >= b.MaxX || m.WanderY <= b.MinY || m.WanderY >= b.MaxY)
+    m.WanderStep = m.WanderSteps;
   // A new wander leg.
-  if (WanderStep >= WanderSteps) {
+  if (m.WanderStep >= m.WanderSteps) {
     if (rule.WanderLeaves)
-      OffScreen = VerticalOffScreen(WanderY, WanderDirY) || HorizontalOffScreen(WanderX, WanderDirX);
-    if (FRandom.Random(10) == 0) WanderDirX = FRandom.Random(2) == 0 ? -1 : 1;
-    WanderDirY = FRandom.Random(3) - 1;
-    if (WanderX <= Bounds.MinX) WanderDirX = 1;
-    if (WanderX >= Bounds.MaxX) WanderDirX = -1;
-    if (WanderY <= Bounds.MinY) WanderDirY = 1;
-    if (WanderY >= Bounds.MaxY) WanderDirY = -1;
-    WanderSteps = FRandom.Random(300) + 50;
-    WanderRangeX = FRandom.Random(800) + 200;
-    WanderRangeY = FRandom.Random(1000);
-    WanderStep = 0;
+      m.OffScreen = VerticalOffScreen(m.WanderY, m.WanderDirY) || HorizontalOffScreen(m.WanderX, m.WanderDirX);
+    if (FRandom.Random(10) == 0) m.WanderDirX = FRandom.Random(2) == 0 ? -1 : 1;
+    m.WanderDirY = FRandom.Random(3) - 1;
+    if (m.WanderX <= b.MinX) m.WanderDirX = 1;
+    if (m.WanderX >= b.MaxX) m.WanderDirX = -1;
+    if (m.WanderY <= b.MinY) m.WanderDirY = 1;
+    if (m.WanderY >= b.MaxY) m.WanderDirY = -1;
+    m.WanderSteps = FRandom.Random(300) + 50;
+    m.WanderRangeX = FRandom.Random(800) + 200;
+    m.WanderRangeY = FRandom.Random(1000);
+    m.WanderStep = 0;
   }
   // The ellipse counts the steps.
-  ++StepCount;
+  ++m.StepCount;
 }
 
 }  // namespace velmora

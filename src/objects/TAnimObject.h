@@ -1,13 +1,15 @@
 #pragma once
-// An animated object of a scene: its position in design pixels, its motion
-// kind, its display schedule and its fades. The object's worker calls Tick
-// about every 5 ms while the object is started; the engine draws the object
-// under the object's lock.
+// An animated object of a scene: its settings (read from its definition), the
+// sizes of the scene and the output (set by the engine before a start), and
+// its running state: position, motion, display schedule and fades. The
+// object's worker ticks it about every 5 ms while the object is started; the
+// engine draws the object under the object's lock.
 //
 // Threads: Start, Stop, construction and destruction run on the owning
 // thread and must never be called while that thread holds the object's lock.
-// Tick runs on the worker (or, in manual stepping, on the caller) with the
-// lock held; the engine holds the lock while it reads the members and draws.
+// A tick runs on the worker (or, in manual stepping, on the caller) with the
+// lock held. The running state is reachable only through a TObjectGuard of
+// the object, which holds its lock.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,7 +23,10 @@
 #include "platform/TIniDocument.h"
 #include "platform/TNotifier.h"
 #include "platform/TRandom.h"
+#include "objects/TObjectGuard.h"
 #include "objects/TObjectSettings.h"
+#include "objects/TObjectSizes.h"
+#include "objects/TObjectState.h"
 
 namespace velmora {
 
@@ -31,17 +36,6 @@ class TObjectThread;
 // Initialize). The real program takes it from the clock.
 using TSeedSource = std::function<uint32_t()>;
 
-// The range of an object's position, computed by Initialize.
-struct TMotionBounds {
-  int32_t MinX = 0;
-  int32_t MinY = 0;
-  int32_t MaxX = 0;
-  int32_t MaxY = 0;
-};
-
-// Guard for an object's lock: `TObjectGuard guard(object.Lock());`.
-using TObjectGuard = std::lock_guard<std::mutex>;
-
 class TAnimObject {
 public:
   TAnimObject();
@@ -50,8 +44,6 @@ public:
   TAnimObject& operator=(const TAnimObject&) = delete;
 
   // ---- Virtual operations ----
-  // Prepares position, bounds, schedule and directions for a new run.
-  virtual void Initialize();
   // Pauses the worker between two ticks (a tick under way completes first).
   virtual void Stop();
   // The definition text of this object's own section, built from its state,
@@ -68,24 +60,28 @@ public:
   virtual void SetPictureFileName(const std::string&) {}
 
   // ---- Operations ----
-  // Stop, Initialize, resume the worker, Running := true.
+  // Stop, Initialize (under the lock), resume the worker; Running() is then true.
   void Start();
-  void ResetMotion();
-  void MoveStep();
-  // One step of schedule, fades, motion and mirroring. Does not lock; the
-  // worker and the manual stepping call LockedTick.
-  void Tick();
+  bool Running() const { return FRunning; }
+  // One step of schedule, fades, motion and mirroring under the object's
+  // lock: the worker and the manual stepping call it.
   void LockedTick();
-  void SetX(double value);
-  void SetY(double value);
-  int32_t DrawLeft() const;
-  int32_t DrawTop() const;
+  // The running state, for the holder of this object's lock.
+  TObjectState& State(const TObjectGuard& guard);
+  const TObjectState& State(const TObjectGuard& guard) const;
+  // A copy of the running state, taken under the lock.
+  TObjectState Snapshot() const;
+  // Moves the picture's centre (design pixels) and notes where it is drawn.
+  void SetX(const TObjectGuard& guard, double value);
+  void SetY(const TObjectGuard& guard, double value);
+  // Where the picture's top left corner is drawn on the output.
+  int32_t DrawLeft(const TObjectGuard& guard) const;
+  int32_t DrawTop(const TObjectGuard& guard) const;
   // The destination rectangle of the picture (DrawLeft, DrawTop to the scaled size).
-  TRect DrawRect() const;
+  TRect DrawRect(const TObjectGuard& guard) const;
   // Draws the object onto the target when it is displayed, as the engine's
-  // object pass does: the caller holds Lock(). Objects without a picture
-  // draw nothing.
-  virtual void Draw(TBitmap32& target);
+  // object pass does. Objects without a picture draw nothing.
+  virtual void Draw(TBitmap32& target, const TObjectGuard& guard);
   // Advances a GIF animation to the given clock time when the objects are
   // stepped manually (no painter thread); nothing for other objects. Takes
   // the object's lock itself.
@@ -95,8 +91,8 @@ public:
   // The opacity as a master alpha: Round(Opacity x 2550 / 100), kept in 0..255.
   uint8_t OpacityAlpha() const;
 
-  // The object's lock: held around Tick, the GIF painter's frame writes and
-  // the engine's reading and drawing of the object.
+  // The object's lock: held around a tick, the GIF painter's frame writes and
+  // the engine's reading and drawing of the object (take it with a TObjectGuard).
   std::mutex& Lock() const { return FLock; }
 
   // ---- Injection (set before Start; the list sets them when it adds the object) ----
@@ -121,49 +117,23 @@ public:
   std::vector<TReportedKey> ReportedKeys() const;
 
   // ---- Members ----
-  // The settings read from the definition.
+  // The settings read from the definition; not changed by a run.
   TObjectSettings Settings;
-  double X = 0;
-  double Y = 0;
-  int32_t StepCount = 0;
-  double BounceX = 0;
-  int32_t DirX = 0;
-  double BounceY = 0;
-  int32_t DirY = 0;
-  int32_t WanderRangeX = 500;
-  int32_t WanderRangeY = 1000;
-  int32_t DesignWidth = 0;
-  int32_t DesignHeight = 0;
-  double ScaleX = 0;
-  double ScaleY = 0;
+  // The sizes of the scene and the output, set before a start.
+  TObjectSizes Sizes;
   std::unique_ptr<TObjectThread> Thread;
-  TMotionBounds Bounds;
-  int32_t OutputWidth = 0;
-  int32_t OutputHeight = 0;
+  // The picture's size in its own pixels, set as it is loaded.
   int32_t PicWidth = 0;
   int32_t PicHeight = 0;
   TBitmap32 MirrorPicture;
   TBitmap32 Picture;
   int32_t Index = 0;
-  bool Mirrored = false;
-  bool Displayed = false;
-  bool Running = false;
-  double WanderX = 0;
-  double WanderY = 0;
-  int32_t WanderDirX = 0;
-  int32_t WanderDirY = 0;
-  int32_t WanderStep = 0;
-  int32_t WanderSteps = 0;
-  int32_t StartTick = 0;
-  int32_t InitDirX = 0;
-  int32_t InitDirY = 0;
-  bool OffScreen = false;
-  int32_t CurrentDelay = 0;
-  int32_t LastDrawLeft = 0;
-  int32_t LastDrawTop = 0;
   TIniDocument Definition;
 
 protected:
+  // Prepares position, bounds, schedule and directions for a new run; Start
+  // calls it with the lock held.
+  virtual void Initialize(const TObjectGuard& guard);
   // Writes the common keys into Definition (after clearing it).
   void WriteCommonKeys();
   // Appends the picture settings to the report; an object without a
@@ -180,6 +150,17 @@ protected:
   uint32_t NextSeed() const;
 
 private:
+  // The operations of a tick, with the lock held.
+  void Tick();
+  void ResetMotion();
+  void MoveStep();
+  void SetX(double value);
+  void SetY(double value);
+  int32_t DrawLeft() const;
+  int32_t DrawTop() const;
+  TRect DrawRect() const;
+  // Throws when the guard holds another object's lock.
+  void CheckGuard(const TObjectGuard& guard) const;
   void FadeOut(int64_t e, int64_t end);
   void FadeIn(int64_t e, int64_t begin);
   // One kind of motion: the position update of a shown tick, and which
@@ -207,6 +188,8 @@ private:
   bool VerticalOffScreen(double y, int32_t dir) const;
 
   mutable std::mutex FLock;
+  TObjectState FState;
+  bool FRunning = false;
   const TClock* FClock;
   TSeedSource FSeedSource;
   TNotifier FNotifier;

@@ -91,7 +91,7 @@ void TAnimObjects::AdvanceTo(uint32_t ticks) {
     FStepClock.Advance(StepMs);
     const uint32_t now = FStepClock.Ticks();
     for (auto& object : Items) {
-      if (!object->Running) continue;
+      if (!object->Running()) continue;
       object->LockedTick();
       object->AdvanceAnimation(now);
     }

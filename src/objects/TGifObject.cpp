@@ -43,7 +43,7 @@ void TGifObject::ReadDefinition(const std::string& text) {
   ReadCommonKeys(text);
 }
 
-void TGifObject::Initialize() {
+void TGifObject::Initialize(const TObjectGuard& guard) {
   // The picture file (reported once when missing), loaded, at the opacity.
   if (!ResolveFileNameSilently()) {
     ReportMissingPicture();
@@ -51,7 +51,7 @@ void TGifObject::Initialize() {
   }
   LoadPicture(PictureSettings.FileName);
   SetMasterAlpha(OpacityAlpha());
-  TAnimObject::Initialize();
+  TAnimObject::Initialize(guard);
   // Frame 0, then the painter plays the rest.
   if (!GifImage || GifImage->Frames.empty()) return;
   if (Painter) {
@@ -164,7 +164,7 @@ void TGifObject::CombineRow(void* context, const TColor32* F, TColor32* B, const
 }
 
 void TGifObject::AdvanceAnimation(uint32_t now) {
-  TObjectGuard guard(Lock());
+  TObjectGuard guard(*this);
   if (Painter && ManualStepping()) Painter->AdvanceTo(now);
 }
 

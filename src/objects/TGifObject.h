@@ -20,9 +20,6 @@ public:
   const char* ObjType() const override { return "GIF"; }
   uint8_t PictureKind() const override { return pkAnimation; }
   void ReadDefinition(const std::string& text) override;
-  // Loads the picture, sets the master alpha, the common Initialize, then
-  // draws frame 0 (and starts the painter of an animation).
-  void Initialize() override;
   // Stops the frame painter, then the worker.
   void Stop() override;
   void LoadPicture(const std::string& path) override;
@@ -39,6 +36,11 @@ public:
   std::unique_ptr<TGifImage> GifImage;
   std::unique_ptr<TGifPainter> Painter;
   bool Painting = false;
+
+protected:
+  // Loads the picture, sets the master alpha, the common Initialize, then
+  // draws frame 0 (and starts the painter of an animation).
+  void Initialize(const TObjectGuard& guard) override;
 
 private:
   // The bytes this object holds for a decoded image: frames, picture, mirror

@@ -33,7 +33,7 @@ void TImgObject::ReadDefinition(const std::string& text) {
   ReadCommonKeys(text);
 }
 
-void TImgObject::Initialize() {
+void TImgObject::Initialize(const TObjectGuard& guard) {
   if (!ResolveFileNameSilently()) {
     ReportMissingPicture();
     return;
@@ -42,7 +42,7 @@ void TImgObject::Initialize() {
   SetMasterAlpha(OpacityAlpha());
   Picture.SetStretchFilter(TStretchFilter::sfDraft);
   MirrorPicture.SetStretchFilter(TStretchFilter::sfDraft);
-  TAnimObject::Initialize();
+  TAnimObject::Initialize(guard);
 }
 
 void TImgObject::LoadPicture(const std::string& path) {

@@ -17,8 +17,6 @@ public:
   uint8_t PictureKind() const override { return pkStill; }
   // Also tells the notifier the rebuilt path when no file existed under the stored name.
   void ReadDefinition(const std::string& text) override;
-  // Loads the picture, sets the master alpha, then the common Initialize.
-  void Initialize() override;
   void LoadPicture(const std::string& path) override;
   void PixelCombine(TColor32 F, TColor32& B, TColor32 M) const override;
   // Whether PixelCombine leaves pixels of the key colour alone.
@@ -35,6 +33,10 @@ public:
   bool IsPNG = false;
   bool HasAlpha = false;
   std::vector<uint8_t> AlphaData;  // PicWidth x PicHeight bytes, rows from the top
+
+protected:
+  // Loads the picture, sets the master alpha, then the common Initialize.
+  void Initialize(const TObjectGuard& guard) override;
 
 private:
   // Draw mode, combine and alpha query of both bitmaps.

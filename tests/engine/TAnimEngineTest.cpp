@@ -23,8 +23,8 @@ public:
       : FLeft(left), FTop(top), FSize(size), FColour(colour), FShown(shown) {}
   ~TSquareObject() override { EndWorker(); }
 
-  void Initialize() override { Displayed = FShown; }
-  void Draw(TBitmap32& target) override {
+  void Initialize(const TObjectGuard& guard) override { State(guard).Displayed = FShown; }
+  void Draw(TBitmap32& target, const TObjectGuard&) override {
     ++Draws;
     // Another thread must not get the lock while the engine draws.
     std::thread probe([this] {
@@ -137,11 +137,11 @@ TEST(AnimEngine, StartSetsTheObjectsOutputAndDesignSizeAndStartsThem) {
   f.Project.DesignHeight = 100;
   TSquareObject& square = f.AddSquare(0, 0, 1, 0xFFFFFFFFu);
   f.Start();
-  EXPECT_EQ(square.OutputWidth, 80);
-  EXPECT_EQ(square.OutputHeight, 40);
-  EXPECT_EQ(square.DesignWidth, 160);
-  EXPECT_EQ(square.DesignHeight, 100);
-  EXPECT_TRUE(square.Running);
+  EXPECT_EQ(square.Sizes.OutputWidth, 80);
+  EXPECT_EQ(square.Sizes.OutputHeight, 40);
+  EXPECT_EQ(square.Sizes.DesignWidth, 160);
+  EXPECT_EQ(square.Sizes.DesignHeight, 100);
+  EXPECT_TRUE(square.Running());
 }
 
 TEST(AnimEngine, FirstFrameAfterStartIsComposedFromThePlainBackground) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "ObjectTestSupport.h"
@@ -32,10 +33,10 @@ TEST(ObjectMotion, BoundsByAreaRestrictionAndSize) {
     s.O.Settings.MotionAreaType = c.areaType;
     s.O.Settings.MoveArea = {100, 50, 500, 400};
     s.Start();
-    EXPECT_EQ(s.O.Bounds.MinX, c.bounds.MinX);
-    EXPECT_EQ(s.O.Bounds.MinY, c.bounds.MinY);
-    EXPECT_EQ(s.O.Bounds.MaxX, c.bounds.MaxX);
-    EXPECT_EQ(s.O.Bounds.MaxY, c.bounds.MaxY);
+    EXPECT_EQ(s.O.Snapshot().Bounds.MinX, c.bounds.MinX);
+    EXPECT_EQ(s.O.Snapshot().Bounds.MinY, c.bounds.MinY);
+    EXPECT_EQ(s.O.Snapshot().Bounds.MaxX, c.bounds.MaxX);
+    EXPECT_EQ(s.O.Snapshot().Bounds.MaxY, c.bounds.MaxY);
   }
 }
 
@@ -53,8 +54,8 @@ TEST(ObjectMotion, StartingPositionRules) {
     s.O.Settings.MoveArea = {c.left, 0, c.right, 600};
     s.O.Settings.PosLeftType = c.type;
     s.Start();
-    EXPECT_EQ(s.O.Settings.PosLeft, c.expected) << int(c.type);
-    EXPECT_EQ(s.O.X, c.expected);
+    EXPECT_EQ(s.O.Snapshot().StartLeft, c.expected) << int(c.type);
+    EXPECT_EQ(s.O.Snapshot().X, c.expected);
   }
 }
 
@@ -66,13 +67,31 @@ TEST(ObjectMotion, RandomStartStaysInRangeAndReturnsAtRedisplay) {
   s.O.Settings.RedisplayDelay = 1;
   s.O.Settings.Motion = 2;
   s.Start();
-  const int start = s.O.Settings.PosLeft;
+  const int start = s.O.Snapshot().StartLeft;
   EXPECT_GE(start, 0);
   EXPECT_LT(start, 800);
   s.RunTo(900);
-  EXPECT_NE(s.O.X, start);
+  EXPECT_NE(s.O.Snapshot().X, start);
   s.RunTo(1000);  // the display ends; ResetPos brings it back
-  EXPECT_EQ(s.O.X, start);
+  EXPECT_EQ(s.O.Snapshot().X, start);
+}
+
+// The start position and step size of a run are the run's own: the settings
+// and the definition written from them keep what was stored.
+TEST(ObjectMotion, ARunLeavesTheStoredSettingsAlone) {
+  SteppedObject s(12345);
+  s.O.Settings.PosLeftType = 4;
+  s.O.Settings.PosLeft = 77;
+  s.O.Settings.StepSpeed = 55;
+  s.O.Settings.Motion = 2;
+  s.Start();
+  s.RunTo(500);
+  EXPECT_NE(s.O.Snapshot().StartLeft, 77);
+  EXPECT_EQ(s.O.Snapshot().StepSpeed, 100);  // MotionSpeed 10 x 10
+  EXPECT_EQ(s.O.Settings.PosLeft, 77);
+  const std::string text = s.O.WriteDefinition();
+  EXPECT_NE(text.find("\r\nPosLeft=77\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nSpeed=55\r\n"), std::string::npos) << text;
 }
 
 // PosLeftType 5 with MinX 0 and MaxX 800: the draw r gives -r below the middle,
@@ -91,7 +110,7 @@ TEST(ObjectMotion, PosLeftTypeFiveFoldsTheDrawOutside) {
     SteppedObject s(seed);
     s.O.Settings.PosLeftType = 5;
     s.Start();
-    EXPECT_EQ(s.O.Settings.PosLeft, expected) << "draw " << draw;
+    EXPECT_EQ(s.O.Snapshot().StartLeft, expected) << "draw " << draw;
   }
 }
 
@@ -108,15 +127,15 @@ TEST(ObjectMotion, InitialDirFixesTheNamedAxes) {
       s.O.Settings.InitialDir = c.dir;
       s.Start();
       if (c.dirX) {
-        EXPECT_EQ(s.O.DirX, c.dirX) << int(c.dir);
+        EXPECT_EQ(s.O.Snapshot().DirX, c.dirX) << int(c.dir);
       }
       if (c.dirY) {
-        EXPECT_EQ(s.O.DirY, c.dirY) << int(c.dir);
+        EXPECT_EQ(s.O.Snapshot().DirY, c.dirY) << int(c.dir);
       }
-      sawBoth[0][s.O.DirX > 0] = true;
-      sawBoth[1][s.O.DirY > 0] = true;
-      EXPECT_EQ(s.O.InitDirX, s.O.DirX);
-      EXPECT_EQ(s.O.WanderDirY, s.O.DirY);
+      sawBoth[0][s.O.Snapshot().DirX > 0] = true;
+      sawBoth[1][s.O.Snapshot().DirY > 0] = true;
+      EXPECT_EQ(s.O.Snapshot().InitDirX, s.O.Snapshot().DirX);
+      EXPECT_EQ(s.O.Snapshot().WanderDirY, s.O.Snapshot().DirY);
     }
     if (!c.dirX) {
       EXPECT_TRUE(sawBoth[0][0] && sawBoth[0][1]) << int(c.dir);
@@ -136,12 +155,13 @@ TEST(ObjectMotion, EachKindMovesByItsCoordinate) {
     s.O.Settings.PosLeft = 400;
     s.O.Settings.PosTop = 300;
     s.Start();
-    const TMotionBounds b = s.O.Bounds;
+    const TMotionBounds b = s.O.Snapshot().Bounds;
     const double step = 1000 * 0.6 / 100;  // the largest bounce step
     for (int i = 0; i < 3000; ++i) {
-      const double oldX = s.O.X, oldY = s.O.Y;
+      const TObjectState old = s.O.Snapshot();
+      const double oldX = old.X, oldY = old.Y;
       s.RunTo(s.Elapsed() + 5);
-      const auto& o = s.O;
+      const TObjectState o = s.O.Snapshot();
       ASSERT_GE(o.BounceX, b.MinX - step);
       ASSERT_LE(o.BounceX, b.MaxX + step);
       ASSERT_GE(o.BounceY, b.MinY - step);
@@ -166,7 +186,7 @@ TEST(ObjectMotion, EachKindMovesByItsCoordinate) {
         default: ASSERT_EQ(o.X, 400); ASSERT_EQ(o.Y, 300); break;
       }
     }
-    EXPECT_EQ(s.O.StepCount, 3000) << int(motion);
+    EXPECT_EQ(s.O.Snapshot().StepCount, 3000) << int(motion);
   }
 }
 
@@ -181,20 +201,20 @@ TEST(ObjectMotion, CrossingKeepsItsStartingDirectionAndJumpsBack) {
   s.Start();
   int jumps = 0;
   for (int i = 0; i < 4000; ++i) {
-    const int oldLeft = s.O.DrawLeft();
-    const bool wasMirrored = s.O.Mirrored;
+    const int oldLeft = s.DrawLeft();
+    const bool wasMirrored = s.O.Snapshot().Mirrored;
     s.RunTo(s.Elapsed() + 5);
-    const int left = s.O.DrawLeft();
+    const int left = s.DrawLeft();
     if (left < oldLeft) {
       // Only by the jump back to the left bound, which mirrors the picture.
-      ASSERT_LT(s.O.X, s.O.Bounds.MinX + 25);
+      ASSERT_LT(s.O.Snapshot().X, s.O.Snapshot().Bounds.MinX + 25);
       ASSERT_GT(oldLeft - left, 500);
-      ASSERT_TRUE(s.O.Mirrored);
+      ASSERT_TRUE(s.O.Snapshot().Mirrored);
       ++jumps;
     } else if (left == oldLeft) {
-      ASSERT_EQ(s.O.Mirrored, wasMirrored);
+      ASSERT_EQ(s.O.Snapshot().Mirrored, wasMirrored);
     } else {
-      ASSERT_FALSE(s.O.Mirrored);
+      ASSERT_FALSE(s.O.Snapshot().Mirrored);
     }
   }
   EXPECT_GE(jumps, 2);
@@ -207,17 +227,17 @@ TEST(ObjectMotion, EllipseStartsAtTheBottomAndTurnsClockwise) {
   s.O.Settings.Motion = 7;
   s.O.Settings.MotionSpeed = 10;  // a tenth of a degree per step
   s.Start();
-  const TMotionBounds b = s.O.Bounds;  // 50, 25, 750, 575
+  const TMotionBounds b = s.O.Snapshot().Bounds;  // 50, 25, 750, 575
   const int cx = b.MinX + (b.MaxX - b.MinX) / 2, cy = b.MinY + (b.MaxY - b.MinY) / 2;
   const int rx = (b.MaxX - b.MinX) / 2 - 50, ry = (b.MaxY - b.MinY) / 2 - 25;
   s.RunTo(5);
-  EXPECT_NEAR(s.O.Y, cy + ry, 0.01);
-  EXPECT_LT(s.O.X, cx);  // heading left along the bottom: clockwise on the screen
+  EXPECT_NEAR(s.O.Snapshot().Y, cy + ry, 0.01);
+  EXPECT_LT(s.O.Snapshot().X, cx);  // heading left along the bottom: clockwise on the screen
   s.RunTo(900 * 5);      // 90 degrees
-  EXPECT_NEAR(s.O.X, cx - rx, 1e-6);
-  EXPECT_NEAR(s.O.Y, cy, 1e-6);
+  EXPECT_NEAR(s.O.Snapshot().X, cx - rx, 1e-6);
+  EXPECT_NEAR(s.O.Snapshot().Y, cy, 1e-6);
   s.RunTo(1800 * 5);
-  EXPECT_NEAR(s.O.Y, cy - ry, 1e-6);
+  EXPECT_NEAR(s.O.Snapshot().Y, cy - ry, 1e-6);
 }
 
 TEST(ObjectMotion, MirroringFollowsFacingAndDirFlip) {
@@ -237,9 +257,9 @@ TEST(ObjectMotion, MirroringFollowsFacingAndDirFlip) {
     s.O.Settings.DirFlip = c.dirFlip;
     s.O.Settings.InitialDir = c.initialDir;
     s.Start();
-    EXPECT_FALSE(s.O.Mirrored);
+    EXPECT_FALSE(s.O.Snapshot().Mirrored);
     s.RunTo(200);  // 40 ticks: far from both bounds
-    EXPECT_EQ(s.O.Mirrored, c.mirrored) << int(c.facing) << c.dirFlip << int(c.initialDir);
+    EXPECT_EQ(s.O.Snapshot().Mirrored, c.mirrored) << int(c.facing) << c.dirFlip << int(c.initialDir);
   }
 }
 
@@ -252,7 +272,7 @@ TEST(ObjectMotion, SameSeedSameRunOtherSeedOtherRun) {
     std::vector<double> xs;
     for (int i = 0; i < 500; ++i) {
       s.RunTo(s.Elapsed() + 5);
-      xs.push_back(s.O.X);
+      xs.push_back(s.O.Snapshot().X);
     }
     return xs;
   };
@@ -262,30 +282,31 @@ TEST(ObjectMotion, SameSeedSameRunOtherSeedOtherRun) {
 
 TEST(ObjectMotion, DrawPositionScalesAndRoundsHalvesToEven) {
   SteppedObject s;
-  s.O.OutputWidth = 1600;
-  s.O.OutputHeight = 300;
+  s.O.Sizes.OutputWidth = 1600;
+  s.O.Sizes.OutputHeight = 300;
   s.O.PicWidth = 7;
   s.O.PicHeight = 4;
   s.O.Settings.WidthSize = 150;
   s.Start();
-  s.O.SetX(100.25);  // 2 x 96.75 = 193.5
-  s.O.SetY(12.0);    // 0.5 x 10 = 5
-  EXPECT_EQ(s.O.DrawLeft(), 194);
-  EXPECT_EQ(s.O.LastDrawLeft, 194);
-  EXPECT_EQ(s.O.DrawTop(), 5);
-  const TRect r = s.O.DrawRect();
+  TObjectGuard guard(s.O);
+  s.O.SetX(guard, 100.25);  // 2 x 96.75 = 193.5
+  s.O.SetY(guard, 12.0);    // 0.5 x 10 = 5
+  EXPECT_EQ(s.O.DrawLeft(guard), 194);
+  EXPECT_EQ(s.O.State(guard).LastDrawLeft, 194);
+  EXPECT_EQ(s.O.DrawTop(guard), 5);
+  const TRect r = s.O.DrawRect(guard);
   EXPECT_EQ(r.Right, 194 + 21);  // 7 x 2 x 1.5
   EXPECT_EQ(r.Bottom, 5 + 2);
 }
 
 TEST(ObjectMotion, NoDesignSizeMeansNoScaleAndNoFault) {
   SteppedObject s;
-  s.O.DesignWidth = s.O.DesignHeight = 0;
+  s.O.Sizes.DesignWidth = s.O.Sizes.DesignHeight = 0;
   s.O.Settings.Motion = 2;
   s.Start();
   s.RunTo(100);
-  EXPECT_EQ(s.O.ScaleX, 0.0);
-  EXPECT_EQ(s.O.DrawLeft(), 0);
+  EXPECT_EQ(s.O.Snapshot().ScaleX, 0.0);
+  EXPECT_EQ(s.DrawLeft(), 0);
 }
 
 // Values a definition may hold near the 32-bit limits: sums and widths that
@@ -311,10 +332,10 @@ TEST(ObjectMotion, BoundsNearTheIntegerLimitsSaturate) {
     s.O.Settings.MotionAreaType = 1;
     s.O.Settings.MoveArea = c.area;
     s.Start();
-    EXPECT_EQ(s.O.Bounds.MinX, c.bounds.MinX) << c.area.Left;
-    EXPECT_EQ(s.O.Bounds.MinY, c.bounds.MinY) << c.area.Top;
-    EXPECT_EQ(s.O.Bounds.MaxX, c.bounds.MaxX) << c.area.Right;
-    EXPECT_EQ(s.O.Bounds.MaxY, c.bounds.MaxY) << c.area.Bottom;
+    EXPECT_EQ(s.O.Snapshot().Bounds.MinX, c.bounds.MinX) << c.area.Left;
+    EXPECT_EQ(s.O.Snapshot().Bounds.MinY, c.bounds.MinY) << c.area.Top;
+    EXPECT_EQ(s.O.Snapshot().Bounds.MaxX, c.bounds.MaxX) << c.area.Right;
+    EXPECT_EQ(s.O.Snapshot().Bounds.MaxY, c.bounds.MaxY) << c.area.Bottom;
   }
 }
 
@@ -335,7 +356,7 @@ TEST(ObjectMotion, StartingPositionsAcrossTheWholeIntegerRange) {
     s.O.Settings.MoveArea = {c.left, 0, c.right, 600};
     s.O.Settings.PosLeftType = c.type;
     s.Start();
-    EXPECT_EQ(s.O.Settings.PosLeft, c.expected) << int(c.type) << " " << c.left << ".." << c.right;
+    EXPECT_EQ(s.O.Snapshot().StartLeft, c.expected) << int(c.type) << " " << c.left << ".." << c.right;
   }
 }
 
@@ -348,7 +369,7 @@ TEST(ObjectMotion, SpeedAndEllipseFromExtremeValues) {
     SteppedObject s;
     s.O.Settings.MotionSpeed = c.motionSpeed;
     s.Start();
-    EXPECT_EQ(s.O.Settings.StepSpeed, c.stepSpeed) << c.motionSpeed;
+    EXPECT_EQ(s.O.Snapshot().StepSpeed, c.stepSpeed) << c.motionSpeed;
   }
   // An ellipse over the whole integer range: its radius is half the full
   // width, so it starts at the bottom, near the top of the int32 range.
@@ -360,6 +381,6 @@ TEST(ObjectMotion, SpeedAndEllipseFromExtremeValues) {
   s.O.Settings.MoveArea = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
   s.Start();
   s.RunTo(5);
-  EXPECT_EQ(s.O.X, -1.0);
-  EXPECT_EQ(s.O.Y, double(INT32_MAX) - 1.0);
+  EXPECT_EQ(s.O.Snapshot().X, -1.0);
+  EXPECT_EQ(s.O.Snapshot().Y, double(INT32_MAX) - 1.0);
 }

@@ -16,8 +16,8 @@ struct SteppedObject {
     O.SetClock(Clock);
     O.SetSeedSource([seed] { return seed; });
     O.SetManualStepping(true);
-    O.DesignWidth = O.OutputWidth = 800;
-    O.DesignHeight = O.OutputHeight = 600;
+    O.Sizes.DesignWidth = O.Sizes.OutputWidth = 800;
+    O.Sizes.DesignHeight = O.Sizes.OutputHeight = 600;
     O.Settings.WidthSize = O.Settings.HeightSize = 100;
     O.Settings.MotionSpeed = 10;
     O.Settings.ObjFacing = 1;
@@ -34,11 +34,15 @@ struct SteppedObject {
     O.Picture.SetMasterAlpha(O.OpacityAlpha());
   }
   uint32_t Elapsed() const { return Clock.Ticks() - 1000; }
+  int32_t DrawLeft() const {
+    const velmora::TObjectGuard guard(O);
+    return O.DrawLeft(guard);
+  }
   // Ticks every 5 ms until the clock is `ms` after the start.
   void RunTo(uint32_t ms) {
     while (Elapsed() + 5 <= ms) {
       Clock.Advance(5);
-      O.Tick();
+      O.LockedTick();
     }
   }
 };

@@ -24,8 +24,8 @@ namespace {
 class TCountingObject : public TAnimObject {
 public:
   TCountingObject() {
-    DesignWidth = OutputWidth = 800;
-    DesignHeight = OutputHeight = 600;
+    Sizes.DesignWidth = Sizes.OutputWidth = 800;
+    Sizes.DesignHeight = Sizes.OutputHeight = 600;
     Settings.WidthSize = Settings.HeightSize = 100;
     Settings.MotionSpeed = 10;
     Settings.Motion = 2;
@@ -55,7 +55,7 @@ TEST(ObjectThread, CreatedPausedResumedByStartPausedByStop) {
   EXPECT_EQ(TicksOf(o), 0u);
   const auto started = std::chrono::steady_clock::now();
   o.Start();
-  EXPECT_TRUE(o.Running);
+  EXPECT_TRUE(o.Running());
   ASSERT_TRUE(WaitFor([&] { return TicksOf(o) >= 3; }));
   std::this_thread::sleep_for(30ms);
   const uint64_t ticking = TicksOf(o);
@@ -63,7 +63,7 @@ TEST(ObjectThread, CreatedPausedResumedByStartPausedByStop) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
   EXPECT_LE(ticking, uint64_t(elapsedMs / 5 + 1));  // one tick every 5 ms, never faster
   o.Stop();
-  EXPECT_FALSE(o.Running);
+  EXPECT_FALSE(o.Running());
   const uint64_t stopped = TicksOf(o);
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(TicksOf(o), stopped);
@@ -81,17 +81,44 @@ TEST(ObjectThread, StartTwiceAndStopRightAfterStartNeverOverlapATick) {
     if (i % 7 == 0) std::this_thread::sleep_for(1ms);
   }
   EXPECT_TRUE(WaitFor([&] {
-    TObjectGuard guard(o.Lock());
-    return o.X != 123;  // it moves
+    TObjectGuard guard(o);
+    return o.State(guard).X != 123;  // it moves
   }));
   o.Stop();
   o.Settings.Motion = 0;         // stands still from here, so what Start set can be seen
   o.Start();
   {
-    TObjectGuard guard(o.Lock());
-    EXPECT_EQ(o.X, 123);  // a new Start begins again from the starting position
+    TObjectGuard guard(o);
+    EXPECT_EQ(o.State(guard).X, 123);  // a new Start begins again from the starting position
   }
   o.Stop();
+}
+
+// The guard holds the object's lock for as long as it lives, and opens only
+// that object's running state.
+TEST(ObjectThread, GuardHoldsTheLockAndOpensOnlyItsObjectsState) {
+  TCountingObject a, b;
+  auto lockFreeElsewhere = [](const TAnimObject& o) {
+    bool free = false;
+    std::thread probe([&] {
+      if (o.Lock().try_lock()) {
+        o.Lock().unlock();
+        free = true;
+      }
+    });
+    probe.join();
+    return free;
+  };
+  {
+    TObjectGuard guard(a);
+    EXPECT_FALSE(lockFreeElsewhere(a));
+    EXPECT_TRUE(lockFreeElsewhere(b));
+    a.State(guard).X = 5;
+    EXPECT_THROW(b.State(guard), std::logic_error);
+    EXPECT_THROW(b.DrawLeft(guard), std::logic_error);
+  }
+  EXPECT_TRUE(lockFreeElsewhere(a));
+  EXPECT_EQ(a.Snapshot().X, 5);
 }
 
 TEST(ObjectThread, DestroyingAStartedObjectEndsItsWorker) {
@@ -117,17 +144,17 @@ TEST(ObjectListThread, HundredObjectsStartedDrawnStoppedRestartedAndDestroyed) {
     list.LoadFromText(text);
     ASSERT_EQ(list.Count(), 100);
     for (auto& o : list.Items) {
-      o->DesignWidth = o->OutputWidth = 640;
-      o->DesignHeight = o->OutputHeight = 480;
+      o->Sizes.DesignWidth = o->Sizes.OutputWidth = 640;
+      o->Sizes.DesignHeight = o->Sizes.OutputHeight = 480;
     }
     std::atomic<bool> done{false};
     std::thread drawer([&] {
       TBitmap32 frame(640, 480);
       while (!done.load()) {
         for (auto& o : list.Items) {
-          TObjectGuard guard(o->Lock());
-          if (o->Displayed) o->Draw(frame);
-          (void)o->DrawLeft();
+          TObjectGuard guard(*o);
+          if (o->State(guard).Displayed) o->Draw(frame, guard);
+          (void)o->DrawLeft(guard);
         }
       }
     });
@@ -150,18 +177,18 @@ TEST(ObjectStepping, AdvanceToTicksRunningObjectsOnTheFiveMillisecondGrid) {
   list.Add(std::make_unique<TCountingObject>());
   list[0].Settings.DisplaySec = 1;
   list[0].Start();
-  EXPECT_EQ(list[0].StartTick, 1000);
+  EXPECT_EQ(list[0].Snapshot().StartTick, 1000);
   list.AdvanceTo(1032);
   EXPECT_EQ(list.ManualTicks(), 1030u);
-  EXPECT_EQ(list[0].StepCount, 0);  // waiting for its display
+  EXPECT_EQ(list[0].Snapshot().StepCount, 0);  // waiting for its display
   list.AdvanceTo(2012);
-  EXPECT_TRUE(list[0].Displayed);
-  EXPECT_EQ(list[0].StepCount, 3);  // 2000, 2005, 2010
-  EXPECT_EQ(list[1].StepCount, 0);  // never started
+  EXPECT_TRUE(list[0].Snapshot().Displayed);
+  EXPECT_EQ(list[0].Snapshot().StepCount, 3);  // 2000, 2005, 2010
+  EXPECT_EQ(list[1].Snapshot().StepCount, 0);  // never started
   EXPECT_EQ(TicksOf(list[0]), 0u);  // no worker ran
   list[0].Stop();
   list.AdvanceTo(3000);
-  EXPECT_EQ(list[0].StepCount, 3);
+  EXPECT_EQ(list[0].Snapshot().StepCount, 3);
 }
 
 namespace {
@@ -209,8 +236,8 @@ TEST(TickTimer, HundredStartedObjectsAndTheirGifsShareOneThread) {
     list.SetNotifier([](const std::string&) {});
     list.LoadFromText(text);
     for (auto& o : list.Items) {
-      o->DesignWidth = o->OutputWidth = 640;
-      o->DesignHeight = o->OutputHeight = 480;
+      o->Sizes.DesignWidth = o->Sizes.OutputWidth = 640;
+      o->Sizes.DesignHeight = o->Sizes.OutputHeight = 480;
       o->Start();
     }
     EXPECT_LE(ProcessThreads(), before + 1);
@@ -220,7 +247,7 @@ TEST(TickTimer, HundredStartedObjectsAndTheirGifsShareOneThread) {
       return true;
     }));
     EXPECT_TRUE(WaitFor([&] {
-      TObjectGuard guard(list[0].Lock());
+      TObjectGuard guard(list[0]);
       return static_cast<TGifObject&>(list[0]).Painter->CurrentFrame() != 0;  // the GIF plays
     }));
   }

@@ -37,8 +37,8 @@ struct BudgetScene {
   void StartAll() {
     for (int32_t i = 0; i < List.Count(); ++i) {
       TAnimObject& o = List[i];
-      o.DesignWidth = o.OutputWidth = 64;
-      o.DesignHeight = o.OutputHeight = 32;
+      o.Sizes.DesignWidth = o.Sizes.OutputWidth = 64;
+      o.Sizes.DesignHeight = o.Sizes.OutputHeight = 32;
       o.Start();
     }
   }
@@ -79,7 +79,10 @@ TEST(PictureBudgetTest, PicturesPastTheBudgetAreRefusedByName) {
   s.List.AdvanceTo(s.Clock.Ticks() + 50);
   TBitmap32 stage(64, 32);
   stage.Fill(0xFF000000u);
-  for (int32_t i = 0; i < s.List.Count(); ++i) s.List[i].Draw(stage);
+  for (int32_t i = 0; i < s.List.Count(); ++i) {
+    const TObjectGuard guard(s.List[i]);
+    s.List[i].Draw(stage, guard);
+  }
   EXPECT_EQ(stage.Pixel(30, 10), 0xFFFF0000u);  // red.bmp
   EXPECT_NE(stage.Pixel(10, 10), 0xFF000000u);  // speed.gif
   EXPECT_EQ(stage.Pixel(50, 10), 0xFF000000u);  // three.gif: refused

@@ -41,8 +41,8 @@ struct PictureObject {
     // with Transparent on, that colour would turn see-through. The GIF tests
     // switch it on where they test transparency.
     O.PictureSettings.Transparent = !std::is_same_v<T, TGifObject>;
-    O.DesignWidth = O.OutputWidth = 8;
-    O.DesignHeight = O.OutputHeight = 8;
+    O.Sizes.DesignWidth = O.Sizes.OutputWidth = 8;
+    O.Sizes.DesignHeight = O.Sizes.OutputHeight = 8;
     O.Settings.WidthSize = O.Settings.HeightSize = 100;
     O.Settings.Opacity = 10;
     O.Settings.PosLeftType = O.Settings.PosTopType = 1;  // the left and top bounds: the picture's corner at (0, 0)
@@ -52,13 +52,13 @@ struct PictureObject {
   TBitmap32 Draw(bool mirrored = false) {
     TBitmap32 frame(8, 8);
     frame.Fill(Grey);
-    TObjectGuard guard(O.Lock());
-    O.Mirrored = mirrored;
-    O.Draw(frame);
+    TObjectGuard guard(O);
+    O.State(guard).Mirrored = mirrored;
+    O.Draw(frame, guard);
     return frame;
   }
   TColor32 Pixel(int x, int y) {
-    TObjectGuard guard(O.Lock());
+    TObjectGuard guard(O);
     return O.Picture.Pixel(x, y);
   }
   void AdvanceTo(uint32_t ms) {
@@ -251,7 +251,7 @@ TEST(GifPicture, AJumpOverManyLoopsShowsWhatPlayingEveryFrameShows) {
       jumped.AdvanceTo(at);
       EXPECT_EQ(jumped.O.Painter->CurrentFrame(), stepped.O.Painter->CurrentFrame()) << name << " at " << at;
       EXPECT_EQ(jumped.O.Painter->Finished(), stepped.O.Painter->Finished()) << name << " at " << at;
-      TObjectGuard a(stepped.O.Lock()), b(jumped.O.Lock());
+      TObjectGuard a(stepped.O), b(jumped.O);
       ASSERT_EQ(jumped.O.Picture.Width(), stepped.O.Picture.Width());
       for (int y = 0; y < stepped.O.Picture.Height(); ++y)
         for (int x = 0; x < stepped.O.Picture.Width(); ++x)

@@ -14,11 +14,11 @@ namespace {
 // Displayed changed, starting with its value at Start.
 std::vector<uint32_t> Changes(SteppedObject& s, uint32_t until) {
   std::vector<uint32_t> changes;
-  bool shown = s.O.Displayed;
+  bool shown = s.O.Snapshot().Displayed;
   while (s.Elapsed() < until) {
     s.RunTo(s.Elapsed() + 5);
-    if (s.O.Displayed != shown) {
-      shown = s.O.Displayed;
+    if (s.O.Snapshot().Displayed != shown) {
+      shown = s.O.Snapshot().Displayed;
       changes.push_back(s.Elapsed());
     }
   }
@@ -31,16 +31,16 @@ TEST(ObjectSchedule, FirstDisplayWaitsDisplaySec) {
   SteppedObject s;
   s.O.Settings.DisplaySec = 0;
   s.Start();
-  EXPECT_TRUE(s.O.Displayed);
+  EXPECT_TRUE(s.O.Snapshot().Displayed);
 
   SteppedObject w;
   w.O.Settings.DisplaySec = 3;
   w.Start();
-  EXPECT_FALSE(w.O.Displayed);
+  EXPECT_FALSE(w.O.Snapshot().Displayed);
   w.RunTo(2995);
-  EXPECT_FALSE(w.O.Displayed);
+  EXPECT_FALSE(w.O.Snapshot().Displayed);
   w.RunTo(3000);
-  EXPECT_TRUE(w.O.Displayed);
+  EXPECT_TRUE(w.O.Snapshot().Displayed);
 }
 
 TEST(ObjectSchedule, TimedDisplaysWithAndWithoutRedisplay) {
@@ -55,9 +55,9 @@ TEST(ObjectSchedule, TimedDisplaysWithAndWithoutRedisplay) {
     s.O.Settings.Redisplay = c.redisplay;
     s.O.Settings.RedisplayDelay = 2;
     s.Start();
-    ASSERT_TRUE(s.O.Displayed);
+    ASSERT_TRUE(s.O.Snapshot().Displayed);
     EXPECT_EQ(Changes(s, 20000), c.changes) << c.redisplay;
-    EXPECT_EQ(s.O.StartTick == -1, !c.redisplay);
+    EXPECT_EQ(s.O.Snapshot().StartTick == -1, !c.redisplay);
   }
 }
 
@@ -68,12 +68,12 @@ TEST(ObjectSchedule, TheScheduleFollowsTheClockAcrossItsWrap) {
   s.Start();
   for (int i = 0; i < 399; ++i) {
     s.Clock.Advance(5);
-    s.O.Tick();
+    s.O.LockedTick();
   }
-  EXPECT_FALSE(s.O.Displayed);
+  EXPECT_FALSE(s.O.Snapshot().Displayed);
   s.Clock.Advance(5);
-  s.O.Tick();
-  EXPECT_TRUE(s.O.Displayed);
+  s.O.LockedTick();
+  EXPECT_TRUE(s.O.Snapshot().Displayed);
 }
 
 TEST(ObjectSchedule, UntilOffScreenEndsOnlyForKindsThatLeave) {
@@ -95,11 +95,11 @@ TEST(ObjectSchedule, UntilOffScreenEndsOnlyForKindsThatLeave) {
     s.O.Settings.Redisplay = false;
     s.Start();
     s.RunTo(20000);
-    EXPECT_EQ(!s.O.Displayed, c.ends) << int(c.motion);
+    EXPECT_EQ(!s.O.Snapshot().Displayed, c.ends) << int(c.motion);
     if (c.ends) {
       // It left completely past the right edge moving right.
-      EXPECT_GE(s.O.BounceX, s.O.Bounds.MaxX);
-      EXPECT_EQ(s.O.Bounds.MaxX, 800 + 20);
+      EXPECT_GE(s.O.Snapshot().BounceX, s.O.Snapshot().Bounds.MaxX);
+      EXPECT_EQ(s.O.Snapshot().Bounds.MaxX, 800 + 20);
     }
   }
 }
@@ -116,7 +116,7 @@ TEST(ObjectFades, FadeInValuesByOpacity) {
     s.O.Settings.AppearEffect = 1;
     s.O.Settings.AppearEffectDur = 2;
     s.Start();
-    s.O.Tick();
+    s.O.LockedTick();
     EXPECT_EQ(s.O.MasterAlpha(), 0) << "at the start of the display";
     s.RunTo(c.at);
     EXPECT_EQ(s.O.MasterAlpha(), c.alpha) << c.opacity << " at " << c.at;
@@ -132,7 +132,7 @@ TEST(ObjectFades, FadeInRunsAgainAtEveryRedisplay) {
   s.O.Settings.AppearEffectDur = 2;
   s.Start();
   s.RunTo(4000);  // the second display begins
-  ASSERT_TRUE(s.O.Displayed);
+  ASSERT_TRUE(s.O.Snapshot().Displayed);
   EXPECT_EQ(s.O.MasterAlpha(), 0);
   s.RunTo(5000);
   EXPECT_EQ(s.O.MasterAlpha(), 128);
@@ -187,7 +187,7 @@ TEST(ObjectFades, RedisplayWithoutFadeInStartsAtTheOpacityValue) {
   s.RunTo(2995);
   EXPECT_LT(s.O.MasterAlpha(), 5);
   s.RunTo(4005);
-  ASSERT_TRUE(s.O.Displayed);
+  ASSERT_TRUE(s.O.Snapshot().Displayed);
   EXPECT_EQ(s.O.MasterAlpha(), 204);
 }
 
@@ -248,6 +248,6 @@ TEST(ObjectFades, FadeOutOfADisplayEndedLongAgoIsZero) {
   s.O.Settings.Redisplay = false;
   s.Start();
   s.RunTo(5);
-  EXPECT_FALSE(s.O.Displayed);
+  EXPECT_FALSE(s.O.Snapshot().Displayed);
   EXPECT_EQ(s.O.MasterAlpha(), 0);
 }

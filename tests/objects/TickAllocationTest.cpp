@@ -56,8 +56,8 @@ TEST(ObjectTick, ManualSteppingOfAnimatedGifsAllocatesNothing) {
   list.LoadFromText("[Obj0]\nObjType=GIF\nMotion=2\nFilename=" + testsupport::Fixture("objects/ball.gif") +
                     "\n[Obj1]\nObjType=GIF\nFilename=" + testsupport::Fixture("objects/dispose-Previous.gif") + "\n");
   for (auto& o : list.Items) {
-    o->DesignWidth = o->OutputWidth = 320;
-    o->DesignHeight = o->OutputHeight = 200;
+    o->Sizes.DesignWidth = o->Sizes.OutputWidth = 320;
+    o->Sizes.DesignHeight = o->Sizes.OutputHeight = 200;
     o->Start();
   }
   tAllocations = 0;
@@ -65,7 +65,7 @@ TEST(ObjectTick, ManualSteppingOfAnimatedGifsAllocatesNothing) {
   list.AdvanceTo(5000);
   --tCounting;
   EXPECT_EQ(tAllocations, 0);
-  EXPECT_EQ(list[0].StepCount, 1000);
+  EXPECT_EQ(list[0].Snapshot().StepCount, 1000);
   auto& ball = static_cast<TGifObject&>(list[0]);
   ASSERT_NE(ball.Painter, nullptr);
   EXPECT_EQ(ball.Painter->CurrentFrame(), 125u % 3u);  // 40 ms frames
