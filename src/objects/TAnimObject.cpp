@@ -16,6 +16,14 @@ namespace velmora {
 
 namespace {
 
+// Crossing shows the bouncing coordinate folded back on itself: the picture
+// always travels in its starting direction and jumps back to the opposite
+// bound where the coordinate turns.
+double CrossedCoordinate(int32_t low, int32_t high, double bounce, int32_t dir, int32_t initDir) {
+  const double folded = static_cast<double>(static_cast<long double>(low) + high - bounce);
+  return (initDir < 0) == (dir > 0) ? folded : bounce;
+}
+
 // Round into the int32 range (positions far outside the screen stay finite).
 int32_t RoundToInt(long double value) {
   if (!(value == value)) return 0;  // NaN
@@ -397,25 +405,12 @@ void TAnimObject::MoveBounceX() { SetX(FState.BounceX); }
 
 void TAnimObject::MoveBounceY() { SetY(FState.BounceY); }
 
-// Crossing shows the bouncing coordinate folded back on itself: the picture
-// always travels in its starting direction and jumps back to the opposite
-// bound where the coordinate turns.
 void TAnimObject::MoveCrossX() {
-  const TMotionBounds& b = FState.Bounds;
-  const double folded = static_cast<double>(static_cast<long double>(b.MinX) + b.MaxX - FState.BounceX);
-  if (FState.InitDirX < 0)
-    SetX(FState.DirX > 0 ? folded : FState.BounceX);
-  else
-    SetX(FState.DirX > 0 ? FState.BounceX : folded);
+  SetX(CrossedCoordinate(FState.Bounds.MinX, FState.Bounds.MaxX, FState.BounceX, FState.DirX, FState.InitDirX));
 }
 
 void TAnimObject::MoveCrossY() {
-  const TMotionBounds& b = FState.Bounds;
-  const double folded = static_cast<double>(static_cast<long double>(b.MinY) + b.MaxY - FState.BounceY);
-  if (FState.InitDirY < 0)
-    SetY(FState.DirY > 0 ? folded : FState.BounceY);
-  else
-    SetY(FState.DirY > 0 ? FState.BounceY : folded);
+  SetY(CrossedCoordinate(FState.Bounds.MinY, FState.Bounds.MaxY, FState.BounceY, FState.DirY, FState.InitDirY));
 }
 
 // Starts at the bottom of the ellipse and turns clockwise on the screen by
