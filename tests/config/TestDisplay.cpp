@@ -76,7 +76,9 @@ TestDisplay::TestDisplay(bool withWindowManager, const std::string& screen) {
          std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
     ++number;
   FName = ":" + std::to_string(number);
-  FServer = Spawn({"Xvfb", FName, "-screen", "0", screen, "-nolisten", "tcp"});
+  // -noreset: no server reset when the last client leaves, which would drop a
+  // client connecting in that moment.
+  FServer = Spawn({"Xvfb", FName, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
   for (int i = 0; i < 500 && !FReady; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     FReady = Answers(FName);

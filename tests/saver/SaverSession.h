@@ -84,11 +84,11 @@ public:
   // The exit code, or nullopt when it did not end in time; -signal when killed.
   std::optional<int> WaitExit(std::chrono::milliseconds timeout) {
     const auto end = Clock::now() + timeout;
-    while (Clock::now() < end) {
-      if (!Running()) return FCode;
+    while (Running()) {
+      if (Clock::now() >= end) return std::nullopt;
       std::this_thread::sleep_for(10ms);
     }
-    return std::nullopt;
+    return FCode;
   }
 
 private:
@@ -106,7 +106,10 @@ private:
 };
 
 // An X server of its own (Xvfb picks a free display number and tells it),
-// optionally with openbox; both stopped at the end.
+// optionally with openbox; both stopped at the end. -noreset: by default the
+// server resets whenever its last client leaves, and a client connecting in
+// that moment (a daemon started right after another one ended) loses its
+// connection and dies of SIGPIPE.
 class TXSession {
 public:
   TXSession(int width, int height, bool windowManager, const std::string& logFolder) {
@@ -114,7 +117,8 @@ public:
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     FServer = std::make_unique<TProcess>(
         std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0",
-                                 std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
+                                 std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+                                 "-noreset"},
         std::map<std::string, std::string>{}, logFolder + "/xvfb.log", fds[1]);
     close(fds[1]);
     std::string number;

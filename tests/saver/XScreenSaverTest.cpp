@@ -236,8 +236,10 @@ TEST_F(XScreenSaverTest, RunsTheInstalledSaverAndEndsItOnDeactivate) {
     // It answers once it is ready (in well under a second on an idle machine).
     const auto ready = Clock::now() + 30s;
     bool answered = false;
-    while (!(answered = !x.Run("xscreensaver-command -time").empty()) && Clock::now() < ready)
+    while (!(answered = !x.Run("xscreensaver-command -time").empty()) && daemon.Running() &&
+           Clock::now() < ready)
       std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(daemon.Running()) << "xscreensaver ended (" << daemon.WaitExit(0ms).value_or(0) << "); " << Log();
     ASSERT_TRUE(answered) << "xscreensaver did not answer; " << Log();
     x.Run("xscreensaver-command -select " + std::to_string(index + 1));
     const std::optional<pid_t> hack = WaitHack(15s);
