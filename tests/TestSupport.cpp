@@ -28,6 +28,11 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string ReadText(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -51,5 +56,16 @@ CommandResult Run(const std::string& commandLine) {
 }
 
 std::string ToolPath() { return VELMORA_TOOL; }
+
+ToolRun RunTool(const std::string& folder, const std::string& args, const std::string& environment) {
+  const std::string err = folder + "/.stderr";
+  std::string command = "cd '";
+  command.append(folder).append("' && ").append(environment).append(" '").append(ToolPath());
+  command.append("' ").append(args).append(" 2>'").append(err).append("'");
+  const CommandResult r = Run(command);
+  const std::string text = ReadText(err);
+  std::filesystem::remove(err);
+  return {r.ExitCode, r.Output, text};
+}
 
 }  // namespace testsupport

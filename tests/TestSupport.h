@@ -26,6 +26,7 @@ private:
 std::string Fixture(const std::string& name);
 
 std::vector<uint8_t> ReadBytes(const std::string& path);
+std::string ReadText(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteText(const std::string& path, const std::string& text);
 
@@ -38,5 +39,14 @@ CommandResult Run(const std::string& commandLine);
 
 // Path of the velmora-tool executable of this build.
 std::string ToolPath();
+
+// velmora-tool run in a folder with the arguments (and the environment
+// settings before it, "NAME=value ..."), its outputs collected apart.
+struct ToolRun {
+  int ExitCode;
+  std::string Out;
+  std::string Err;
+};
+ToolRun RunTool(const std::string& folder, const std::string& args, const std::string& environment = "");
 
 }  // namespace testsupport

@@ -42,11 +42,6 @@ void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
 }
 
-std::string ReadText(const std::string& path) {
-  std::vector<uint8_t> bytes = ReadBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // One saver with waves, objects and a description, shared by the tests.
 class SaverFile {
 public:

@@ -165,11 +165,11 @@ TEST(TRain, SameSeedSameRain) {
 
 namespace {
 
-constexpr TColor32 kBlack = 0xFF000000;
+constexpr TColor32 kDark = 0xFF000000;
 
 struct StreakCanvas {
   StreakCanvas() : Target(40, 40), Rain(1) {
-    Target.Fill(kBlack);
+    Target.Fill(kDark);
     Rain.Bitmap = &Target;
     Rain.SetCount(1);
     Rain.Reset();
@@ -186,7 +186,7 @@ struct StreakCanvas {
 int CountChanged(const TBitmap32& b) {
   int n = 0;
   for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x) n += b.Pixel(x, y) != kBlack;
+    for (int x = 0; x < b.Width(); ++x) n += b.Pixel(x, y) != kDark;
   return n;
 }
 
@@ -203,11 +203,11 @@ TEST(TRainDrawing, TailAndHeadAlphasByDepthAndOpacity) {
     canvas.Rain.Step();
     // A vertical streak of 4 x depth pixels from row 5; the head is its last quarter.
     const int y1 = 5 + 4 * c.depth, ym = 5 + 3 * c.depth;
-    const TColor32 tail = BlendOver(Color32(c.grey, c.grey, c.grey, c.tail), kBlack);
-    const TColor32 head = BlendOver(Color32(c.grey, c.grey, c.grey, c.head), kBlack);
+    const TColor32 tail = BlendOver(Color32(c.grey, c.grey, c.grey, c.tail), kDark);
+    const TColor32 head = BlendOver(Color32(c.grey, c.grey, c.grey, c.head), kDark);
     for (int y = 5; y < ym; ++y) ASSERT_EQ(canvas.Target.Pixel(10, y), tail) << c.opacity << " " << c.depth << " " << y;
     for (int y = ym; y < y1; ++y) ASSERT_EQ(canvas.Target.Pixel(10, y), head) << c.opacity << " " << c.depth << " " << y;
-    EXPECT_EQ(canvas.Target.Pixel(10, y1), kBlack);
+    EXPECT_EQ(canvas.Target.Pixel(10, y1), kDark);
     EXPECT_EQ(CountChanged(canvas.Target), 4 * c.depth);
   }
 }
@@ -222,7 +222,7 @@ TEST(TRainDrawing, StreakLengthScalesTheStreakAndZeroDrawsNothing) {
     EXPECT_EQ(CountChanged(canvas.Target), c.pixels) << c.streakLength;
   }
   TBitmap32 target(300, 200);
-  target.Fill(kBlack);
+  target.Fill(kDark);
   TRain rain(5);
   rain.Bitmap = &target;
   rain.SetCount(1000);
@@ -236,7 +236,7 @@ TEST(TRainDrawing, StreakLengthScalesTheStreakAndZeroDrawsNothing) {
 
 TEST(TRainDrawing, VerticalStreaksStayInTheirDropsColumns) {
   TBitmap32 target(300, 200);
-  target.Fill(kBlack);
+  target.Fill(kDark);
   TRain rain(3);
   rain.Bitmap = &target;
   rain.SetCount(40);
@@ -248,7 +248,7 @@ TEST(TRainDrawing, VerticalStreaksStayInTheirDropsColumns) {
   for (int i = 0; i < 30; ++i) rain.Step();
   for (int y = 0; y < target.Height(); ++y)
     for (int x = 0; x < target.Width(); ++x)
-      if (target.Pixel(x, y) != kBlack) {
+      if (target.Pixel(x, y) != kDark) {
         ASSERT_EQ(columns.count(x), 1u) << x << "," << y;
       }
   EXPECT_GT(CountChanged(target), 40 * 4);
@@ -260,11 +260,11 @@ TEST(TRainDrawing, SlantedStreaksFollowTheMotion) {
   canvas.Rain.Drops()[0] = TRain::TDrop{10, 5, 4, 4};
   canvas.Rain.Step();
   // (10, 5) to (Round(10 + 16 cos 45), 21) = (21, 21); split at (Round(10 + 11 x 6 / 8), 17) = (18, 17).
-  const TColor32 tail = BlendOver(Color32(255, 255, 255, 130), kBlack);
-  const TColor32 head = BlendOver(Color32(255, 255, 255, 235), kBlack);
+  const TColor32 tail = BlendOver(Color32(255, 255, 255, 130), kDark);
+  const TColor32 head = BlendOver(Color32(255, 255, 255, 235), kDark);
   EXPECT_EQ(canvas.Target.Pixel(10, 5), tail);
   EXPECT_EQ(canvas.Target.Pixel(18, 17), head);
-  EXPECT_EQ(canvas.Target.Pixel(21, 21), kBlack);
+  EXPECT_EQ(canvas.Target.Pixel(21, 21), kDark);
   EXPECT_EQ(CountChanged(canvas.Target), 16);
 }
 
@@ -273,6 +273,6 @@ TEST(TRainDrawing, DropsOffTheBitmapAreClipped) {
   canvas.Rain.Drops()[0] = TRain::TDrop{39, -10, 4, 4};  // rows -10..5: tail to row 1, head from row 2
   canvas.Rain.Step();
   EXPECT_EQ(CountChanged(canvas.Target), 6);
-  EXPECT_EQ(canvas.Target.Pixel(39, 1), BlendOver(Color32(255, 255, 255, 130), kBlack));
-  EXPECT_EQ(canvas.Target.Pixel(39, 2), BlendOver(Color32(255, 255, 255, 235), kBlack));
+  EXPECT_EQ(canvas.Target.Pixel(39, 1), BlendOver(Color32(255, 255, 255, 130), kDark));
+  EXPECT_EQ(canvas.Target.Pixel(39, 2), BlendOver(Color32(255, 255, 255, 235), kDark));
 }

@@ -177,7 +177,7 @@ TEST(TSnow, NothingMovesWhenNoTimePassedButSizesMayStillWander) {
 
 namespace {
 
-constexpr TColor32 kBlack = 0xFF000000;
+constexpr TColor32 kNight = 0xFF000000;
 
 // White blended by m over opaque black leaves m in each colour byte.
 using PixelMap = std::map<std::pair<int, int>, int>;
@@ -185,13 +185,13 @@ PixelMap LitPixels(const TBitmap32& b) {
   PixelMap lit;
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x)
-      if (b.Pixel(x, y) != kBlack) lit[{x, y}] = RedOf(b.Pixel(x, y));
+      if (b.Pixel(x, y) != kNight) lit[{x, y}] = RedOf(b.Pixel(x, y));
   return lit;
 }
 
 struct FlakeCanvas {
   explicit FlakeCanvas(int32_t maxSize, int32_t opacity = 9) : Target(40, 40), Snow(1) {
-    Target.Fill(kBlack);
+    Target.Fill(kNight);
     Snow.Bitmap = &Target;
     Snow.MaxSize = maxSize;
     Snow.Opacity = opacity;
@@ -259,12 +259,12 @@ TEST(TSnowDrawing, LargeFlakesAreTwoDiscsOverTheCentrePixel) {
     PixelMap expected;
     for (int dy = -5; dy <= 5; ++dy)
       for (int dx = -5; dx <= 5; ++dx) {
-        TColor32 p = kBlack;
+        TColor32 p = kNight;
         const TColor32 main = (TColor32(c.main) << 24) | 0xFFFFFF, rim = (TColor32(c.rim) << 24) | 0xFFFFFF;
         if (dx == 0 && dy == 0) p = BlendOver(main, p);
         if (inDisc(c.outer, dx, dy)) p = BlendOver(rim, p);
         if (inDisc(c.inner, dx, dy)) p = BlendOver(main, p);
-        if (p != kBlack) expected[{20 + dx, 20 + dy}] = RedOf(p);
+        if (p != kNight) expected[{20 + dx, 20 + dy}] = RedOf(p);
       }
     EXPECT_EQ(LitPixels(canvas.Target), expected) << c.size;
   }

@@ -17,7 +17,7 @@ using namespace velmora;
 
 namespace {
 
-std::string Picture(const std::string& name) { return testsupport::Fixture("objects/" + name); }
+std::string ObjectFixture(const std::string& name) { return testsupport::Fixture("objects/" + name); }
 
 struct BudgetScene {
   TManualClock Clock{1000};
@@ -30,9 +30,9 @@ struct BudgetScene {
     List.SetSeedSource([] { return 5u; });
     List.SetManualStepping(true, Clock.Ticks());
     List.PictureBudget().SetLimit(limit);
-    List.LoadFromText("[Obj0]\nObjType=GIF\nFilename=" + Picture("speed.gif") + "\nTransparent=0\nPosLeft=10\nPosTop=10\n" +
-                      "[Obj1]\nObjType=IMG\nFilename=" + Picture("red.bmp") + "\nTransparent=0\nPosLeft=30\nPosTop=10\n" +
-                      "[Obj2]\nObjType=GIF\nFilename=" + Picture("three.gif") + "\nPosLeft=50\nPosTop=10\n");
+    List.LoadFromText("[Obj0]\nObjType=GIF\nFilename=" + ObjectFixture("speed.gif") + "\nTransparent=0\nPosLeft=10\nPosTop=10\n" +
+                      "[Obj1]\nObjType=IMG\nFilename=" + ObjectFixture("red.bmp") + "\nTransparent=0\nPosLeft=30\nPosTop=10\n" +
+                      "[Obj2]\nObjType=GIF\nFilename=" + ObjectFixture("three.gif") + "\nPosLeft=50\nPosTop=10\n");
   }
   void StartAll() {
     for (int32_t i = 0; i < List.Count(); ++i) {

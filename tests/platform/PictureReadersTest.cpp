@@ -26,7 +26,7 @@ using testsupport::TempDir;
 
 namespace {
 // A new file each time: rewriting a file in place makes ext4 flush it to disk.
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+void WriteFresh(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::filesystem::remove(path);
   testsupport::WriteBytes(path, bytes);
 }
@@ -217,10 +217,10 @@ TEST(GifImageTest, FileEndingAfterACompleteImageKeepsThatImage) {
   TempDir dir;
   std::vector<uint8_t> bytes = ReadBytes(Picture("gif-animated.gif"));
   bytes.resize(bytes.size() - 1);  // no trailer
-  WriteBytes(dir / "a.gif", bytes);
+  WriteFresh(dir / "a.gif", bytes);
   EXPECT_EQ(TGifImage::ReadFromFile(dir / "a.gif").Frames.size(), 2u);
   bytes.resize(bytes.size() - 8);  // the last image cut short
-  WriteBytes(dir / "a.gif", bytes);
+  WriteFresh(dir / "a.gif", bytes);
   const TGifImage gif = TGifImage::ReadFromFile(dir / "a.gif");
   EXPECT_TRUE(gif.Truncated);
   EXPECT_EQ(gif.Frames.size(), 1u);
@@ -278,14 +278,14 @@ TEST(PictureLoaderTest, PicksTheReaderByExtensionIgnoringCase) {
   EXPECT_EQ(PictureFormatOf("dir.png/noext"), TPictureFormat::Unknown);
 
   TempDir dir;
-  WriteBytes(dir / "UPPER.PNG", ReadBytes(Picture("png-rgb.png")));
+  WriteFresh(dir / "UPPER.PNG", ReadBytes(Picture("png-rgb.png")));
   EXPECT_EQ(LoadPictureFile(dir / "UPPER.PNG").Width(), PatternWidth);
 }
 
 TEST(PictureLoaderTest, ErrorsNameTheFileAndTheReason) {
   TempDir dir;
-  WriteBytes(dir / "png-named.gif", ReadBytes(Picture("png-rgb.png")));
-  WriteBytes(dir / "picture.tga", ReadBytes(Picture("png-rgb.png")));
+  WriteFresh(dir / "png-named.gif", ReadBytes(Picture("png-rgb.png")));
+  WriteFresh(dir / "picture.tga", ReadBytes(Picture("png-rgb.png")));
   const struct {
     std::string Path, Reason;
   } cases[] = {
@@ -316,7 +316,7 @@ TEST(BadPictureTest, TruncatedAndDamagedFilesFailCleanly) {
     const TBitmap32 good = LoadPictureFile(Picture(name));
     const std::string path = dir / name;
     for (size_t cut = 0; cut < original.size(); cut += std::max<size_t>(1, original.size() / 40)) {
-      WriteBytes(path, std::vector<uint8_t>(original.begin(), original.begin() + long(cut)));
+      WriteFresh(path, std::vector<uint8_t>(original.begin(), original.begin() + long(cut)));
       const std::string message = LoadError(path);
       if (cut < original.size() / 2 && std::string(name) != "gif-animated.gif") {
         EXPECT_FALSE(message.empty()) << "cut at " << cut;
@@ -328,7 +328,7 @@ TEST(BadPictureTest, TruncatedAndDamagedFilesFailCleanly) {
     for (size_t at = 0; at < original.size(); at += std::max<size_t>(1, original.size() / 60)) {
       std::vector<uint8_t> damaged = original;
       for (size_t i = at; i < std::min(damaged.size(), at + 4); ++i) damaged[i] ^= 0xA5;
-      WriteBytes(path, damaged);
+      WriteFresh(path, damaged);
       try {
         const TBitmap32 picture = LoadPictureFile(path);
         EXPECT_LE(int64_t(picture.Width()) * picture.Height(), MaxPicturePixels);
@@ -443,7 +443,7 @@ TEST(BadPictureTest, OversizedHeadersAreRefusedBeforeDecoding) {
   };
   for (const auto& c : cases) {
     const std::string path = dir / c.Name;
-    WriteBytes(path, c.Bytes);
+    WriteFresh(path, c.Bytes);
     const std::string message = LoadError(path);
     EXPECT_NE(message.find(path), std::string::npos) << c.Name << ": " << message;
     EXPECT_NE(message.find(c.Reason), std::string::npos) << c.Name << ": " << message;

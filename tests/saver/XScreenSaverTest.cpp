@@ -22,6 +22,7 @@
 
 using namespace saversession;
 using namespace saverfiles;
+using testsupport::ReadText;
 using velmora::tools::TProgramsList;
 namespace fs = std::filesystem;
 
@@ -31,11 +32,6 @@ constexpr int ScreenWidth = 320;
 constexpr int ScreenHeight = 240;
 constexpr char TestUser[] = "velmora-test";
 const std::string Title = "Velmora Test Lake";
-
-std::string ReadText(const fs::path& path) {
-  const std::vector<uint8_t> bytes = testsupport::ReadBytes(path.string());
-  return std::string(bytes.begin(), bytes.end());
-}
 
 // The user the daemon runs as: velmora-test when we are root, else ourselves.
 struct TUser {

@@ -301,9 +301,9 @@ Project WorkedExample(const fs::path& folder, std::vector<int64_t>& layerPixels)
 std::string WorkedExampleJson(const std::vector<int64_t>& layers) {
   std::string waves = R"([{"Amplitude": 7, "Frequency": 10, "WaveSpeed": 15, "Direction": 1, "HorzShift": false,)"
                       R"( "WaveOn": true, "Perspective": false, "WaveLength": 360, "Jitter": 0, "Reflection": false})";
-  for (int i = 1; i < 8; ++i) waves += std::string(", ") + DefaultWave;
+  for (int i = 1; i < 8; ++i) waves.append(", ").append(DefaultWave);
   std::string slots = R"([{"SoundFile": "C:\\Sounds\\surf.wav", "PlayMode": 1, "Interval1": 5, "Interval2": 20})";
-  for (int i = 1; i < 8; ++i) slots += std::string(", ") + EmptySlot;
+  for (int i = 1; i < 8; ++i) slots.append(", ").append(EmptySlot);
   std::string layerText;
   for (int64_t n : layers) layerText += (layerText.empty() ? "" : ", ") + std::to_string(n);
   return R"({"Loaded": true, "Error": null, "Title": "Bucht \u20ac", "Description": "",)"

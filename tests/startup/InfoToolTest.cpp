@@ -18,22 +18,13 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-struct ToolRun {
-  int ExitCode;
-  std::string Out;
-  std::string Err;
-};
-
 class InfoToolTest : public ::testing::Test {
 protected:
   void SetUp() override { fs::create_directory(tmp); }
 
   // Runs the tool with TMPDIR pointing at a folder of this test.
   ToolRun Info(const std::string& args) {
-    const std::string err = dir / "stderr.txt";
-    CommandResult r = testsupport::Run("TMPDIR='" + tmp.string() + "' '" + ToolPath() + "' info " + args + " 2>'" + err + "'");
-    Bytes e = ReadBytes(err);
-    return {r.ExitCode, r.Output, std::string(e.begin(), e.end())};
+    return RunTool(dir.Path().string(), "info " + args, "TMPDIR='" + tmp.string() + "'");
   }
 
   JsonNode InfoJson(const std::string& path) {

@@ -13,16 +13,12 @@
 #include "TestSupport.h"
 #include "engine/SceneWriter.h"
 
+using testsupport::ReadText;
 using velmora::tools::TProgramsList;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-  const std::vector<uint8_t> bytes = testsupport::ReadBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
 
 std::vector<std::string> FilesUnder(const fs::path& root) {
   std::vector<std::string> files;

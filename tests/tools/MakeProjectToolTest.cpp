@@ -19,20 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-  int ExitCode;
-  std::string Out;
-  std::string Err;
-};
-
-// Runs velmora-tool in the folder, with its standard error collected.
-ToolRun Tool(const fs::path& folder, const std::string& args) {
-  const std::string err = (folder / ".stderr").string();
-  CommandResult r = Run("cd '" + folder.string() + "' && '" + ToolPath() + "' " + args + " 2>'" + err + "'");
-  std::vector<uint8_t> e = ReadBytes(err);
-  fs::remove(err);
-  return {r.ExitCode, r.Output, std::string(e.begin(), e.end())};
-}
+ToolRun Tool(const fs::path& folder, const std::string& args) { return RunTool(folder.string(), args); }
 
 void Shell(const std::string& command) {
   CommandResult r = Run(command + " 2>&1");

@@ -23,12 +23,6 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-struct ToolRun {
-  int ExitCode;
-  std::string Out;
-  std::string Err;
-};
-
 class PackTest : public ::testing::Test {
 public:
   void SetUp() override {
@@ -52,12 +46,7 @@ public:
   }
 
   ToolRun Tool(const std::string& args) {
-    const std::string err = In("stderr.txt");
-    CommandResult r =
-        testsupport::Run("cd '" + dir.Path().string() + "' && TMPDIR='" + In("tmp") + "' '" + ToolPath() + "' " + args + " 2>'" + err + "'");
-    Bytes e = ReadBytes(err);
-    fs::remove(err);
-    return {r.ExitCode, r.Output, std::string(e.begin(), e.end())};
+    return testsupport::RunTool(dir.Path().string(), args, "TMPDIR='" + In("tmp") + "'");
   }
 
   // The scene with two sounds and two objects, made into scene/Lake.zqp.

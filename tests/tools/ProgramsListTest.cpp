@@ -10,6 +10,7 @@
 #include "TProgramsList.h"
 #include "TestSupport.h"
 
+using testsupport::ReadText;
 using velmora::tools::TProgramsList;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -18,11 +19,6 @@ namespace {
 
 const std::string SaverPath = "/home/ann/.local/share/velmora/savers/Lake.scr";
 const std::string Ours = "\"Velmora: Lake\"  /usr/bin/velmora-play --root " + SaverPath;
-
-std::string ReadText(const std::string& path) {
-  const std::vector<uint8_t> bytes = testsupport::ReadBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
 
 // A short app-defaults text in the daemon's own layout.
 const std::string AppDefaults =
