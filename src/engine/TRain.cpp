@@ -9,11 +9,6 @@ namespace velmora {
 
 namespace {
 
-// The fall speed percentage; an index outside the table takes its nearest end.
-int32_t SpeedEntry(int32_t index) {
-  return SpeedTable[static_cast<size_t>(std::clamp<int32_t>(index, 0, SpeedTable.size() - 1))];
-}
-
 }  // namespace
 
 void TRain::SetCount(int32_t n) { FCount = std::clamp(n, 0, MaxCount); }

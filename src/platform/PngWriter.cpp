@@ -23,13 +23,13 @@ struct TPngSink {
   char Message[256];
 };
 
-[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+[[noreturn]] void OnPngWriteError(png_structp png, png_const_charp message) {
   auto* sink = static_cast<TPngSink*>(png_get_error_ptr(png));
   std::snprintf(sink->Message, sizeof sink->Message, "%s", message);
   png_longjmp(png, 1);
 }
 
-void OnPngWarning(png_structp, png_const_charp) {}
+void OnPngWriteWarning(png_structp, png_const_charp) {}
 
 void OnPngWrite(png_structp png, png_bytep data, size_t count) {
   auto* sink = static_cast<TPngSink*>(png_get_io_ptr(png));
@@ -72,7 +72,7 @@ bool EncodePng(png_structp png, png_infop info, TPngSink& sink, const TBitmap32&
 std::string WriteTo(FILE* file, const TBitmap32& bitmap, TPngAlpha alpha) {
   TPngSink sink{file, {}};
   TPngWriteHandles handles;
-  handles.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, &OnPngError, &OnPngWarning);
+  handles.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, &OnPngWriteError, &OnPngWriteWarning);
   if (!handles.Png) return "out of memory";
   handles.Info = png_create_info_struct(handles.Png);
   if (!handles.Info) return "out of memory";

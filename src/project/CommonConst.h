@@ -1,10 +1,14 @@
 #pragma once
 // The records a project stores for its water layers and its weather, and the
 // speed table that the weather effects and the speed setting share.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 namespace velmora {
+
+// The first eight bytes of a project file.
+inline constexpr char ProjectMagic[] = "ZQ060697";
 
 // One water wave layer. Layer number n (1..6) of the area mask uses record n - 1.
 // A new record is all zero; the file reader starts its records at ReaderDefaults().
@@ -63,5 +67,10 @@ inline void FixUpWeather(TWeatherParam& w) {
 // Speed percentages by position; position 10 is normal speed.
 inline constexpr std::array<int32_t, 21> SpeedTable = {10,  20,  30,  45,  50,  60,  70,  75,  80,  90, 100,
                                                        120, 140, 160, 180, 200, 220, 240, 360, 480, 500};
+
+// The speed percentage of a position; a position outside the table takes its nearest end.
+inline int32_t SpeedEntry(int32_t index) {
+  return SpeedTable[static_cast<size_t>(std::clamp<int32_t>(index, 0, SpeedTable.size() - 1))];
+}
 
 }  // namespace velmora

@@ -11,8 +11,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char ProjectMagic[] = "ZQ060697";
-
 // Runs one step of the reader and names the field in the message of any error.
 template <class F>
 void ReadField(const char* field, F&& step) {

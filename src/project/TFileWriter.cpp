@@ -9,7 +9,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char ProjectMagic[] = "ZQ060697";
 constexpr int32_t HeadWaveCount = 4;  // written as 4, always followed by four records
 
 void AppendInt(std::vector<uint8_t>& out, int32_t value) {

@@ -16,7 +16,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char MarkerText[] = "{ZQRESROURCE}";
 constexpr int MarkerLength = 13;
 constexpr size_t BlockSize = 1001;
 

@@ -8,7 +8,10 @@
 
 namespace velmora {
 
-// Searches the file from its start, in 1001-byte reads, for the first
+// The marker in front of a container; the file stores every byte of it raised by one.
+inline constexpr char MarkerText[] = "{ZQRESROURCE}";
+
+// Searches the file from its start, in pieces of up to 1 MiB, for the first
 // occurrence of the raised marker. When found, returns true with DataOffset
 // (the file offset just past the marker, where the resource count is stored)
 // and ResourceCount. When not found, or the file cannot be read, returns false

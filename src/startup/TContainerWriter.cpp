@@ -1,5 +1,7 @@
 #include "startup/TContainerWriter.h"
 
+#include "startup/ResourceContainer.h"
+
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -10,8 +12,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr char MarkerText[] = "{ZQRESROURCE}";
 
 void WriteInt(TAtomicFile& file, int32_t value) {
   const auto u = static_cast<uint32_t>(value);
