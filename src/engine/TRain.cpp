@@ -7,10 +7,6 @@
 
 namespace velmora {
 
-namespace {
-
-}  // namespace
-
 void TRain::SetCount(int32_t n) { FCount = std::clamp(n, 0, MaxCount); }
 
 void TRain::Reset() {
