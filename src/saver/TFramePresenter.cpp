@@ -11,10 +11,11 @@ void TFramePresenter::PrepareHints(bool Always) {
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", Always ? SDL_HINT_OVERRIDE : SDL_HINT_DEFAULT);
 }
 
-TFramePresenter::TFramePresenter(SDL_Window* window, bool SoftwareOnly) {
+TFramePresenter::TFramePresenter(SDL_Window* window, bool SoftwareOnly) : FWindow(window) {
   const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  const Uint32 flags = chosen && *chosen && !SoftwareOnly ? 0 : SDL_RENDERER_SOFTWARE;
-  FRenderer = SDL_CreateRenderer(window, -1, flags);
+  const bool driverChosen = chosen && *chosen && !SoftwareOnly;
+  if (!driverChosen && SDL_GetWindowSurface(window)) return;
+  FRenderer = SDL_CreateRenderer(window, -1, driverChosen ? 0 : SDL_RENDERER_SOFTWARE);
   if (!FRenderer) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
   SDL_SetRenderDrawColor(FRenderer, 0, 0, 0, 255);
 }
@@ -25,6 +26,7 @@ TFramePresenter::~TFramePresenter() {
 }
 
 const char* TFramePresenter::RendererName() const {
+  if (!FRenderer) return "surface";
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(FRenderer, &info) != 0) return "";
   return info.name;
@@ -45,6 +47,10 @@ void TFramePresenter::EnsureTexture(int width, int height) {
 }
 
 void TFramePresenter::Present(const TBitmap32& frame, int x, int y) {
+  if (!FRenderer) {
+    PresentOnSurface(frame, x, y);
+    return;
+  }
   int outWidth = 0, outHeight = 0;
   SDL_GetRendererOutputSize(FRenderer, &outWidth, &outHeight);
   const SDL_Rect target{x, y, frame.Width(), frame.Height()};
@@ -57,6 +63,29 @@ void TFramePresenter::Present(const TBitmap32& frame, int x, int y) {
     SDL_RenderCopy(FRenderer, FTexture, nullptr, &target);
   }
   SDL_RenderPresent(FRenderer);
+}
+
+// The surface is asked for on every frame: SDL makes a new one after the
+// window's size changed.
+void TFramePresenter::PresentOnSurface(const TBitmap32& frame, int x, int y) {
+  SDL_Surface* surface = SDL_GetWindowSurface(FWindow);
+  if (!surface) return;
+  const bool covers = x <= 0 && y <= 0 && x + frame.Width() >= surface->w && y + frame.Height() >= surface->h;
+  if (frame.Empty() || !covers) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (!frame.Empty()) {
+    // The frame's pixels as they are (0xAARRGGBB words, the alpha byte not
+    // shown), wrapped without a copy; the blit clips to the window and is a
+    // copy of rows when the window's format is the same (depth 24).
+    SDL_Surface* source =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<TColor32*>(frame.Bits()), frame.Width(), frame.Height(), 32,
+                                           frame.Width() * static_cast<int>(sizeof(TColor32)), SDL_PIXELFORMAT_RGB888);
+    if (source) {
+      SDL_Rect target{x, y, frame.Width(), frame.Height()};
+      SDL_BlitSurface(source, nullptr, surface, &target);
+      SDL_FreeSurface(source);
+    }
+  }
+  SDL_UpdateWindowSurface(FWindow);
 }
 
 }  // namespace velmora
