@@ -308,8 +308,15 @@ inline void DisplacePixel(const TSpan& s, int x, int64_t rowSource) {
   const int32_t sx = kShift ? Clamp(int64_t(x) - s.Shift, 0, s.LastColumn) : x;
   const size_t targetRow = size_t(dst) * s.Width, sourceRow = size_t(src) * s.Width;
   // Unmoved, the target pixel (x, r) lies in the run, so in the layer.
-  const bool targetInLayer = !(kJitterTarget || kShift) || s.Layers[targetRow + size_t(sx)] == s.Layer;
-  if (targetInLayer && s.Layers[sourceRow + size_t(sx)] == s.Layer) {
+  if constexpr (kJitterTarget || kShift) {
+    // Jitter and shift make both checks hard to predict near a layer's
+    // edges: the pixel is written either way, with its own value when a
+    // check fails (its column is this thread's alone).
+    const bool move = (s.Layers[targetRow + size_t(sx)] == s.Layer) & (s.Layers[sourceRow + size_t(sx)] == s.Layer);
+    TColor32& target = s.Target[targetRow + size_t(x)];
+    const TColor32 source = s.Source[sourceRow + size_t(sx)];
+    target = move ? source : target;
+  } else if (s.Layers[sourceRow + size_t(sx)] == s.Layer) {
     s.Target[targetRow + size_t(x)] = s.Source[sourceRow + size_t(sx)];
   }
 }
