@@ -1,6 +1,7 @@
 #include "engine/TWavePass.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -15,6 +16,11 @@ namespace {
 
 inline int32_t Clamp(int64_t value, int32_t low, int32_t high) {
   return value < low ? low : (value > high ? high : static_cast<int32_t>(value));
+}
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 // A WaveLength of 0 or below has no modulus: such a record runs as 360.
@@ -159,24 +165,70 @@ void TWavePass::BuildRuns() {
   FRowRuns[static_cast<size_t>(FHeight)] = static_cast<uint32_t>(FRuns.size());
 }
 
-// Column bounds of each thread's part, balanced by the number of layer pixels.
+// The layer pixels of every column, then equal shares of them for the parts.
 void TWavePass::BuildStripes() {
   const int parts = FPool->ThreadCount();
-  FStripes.assign(static_cast<size_t>(parts) + 1, FWidth);
+  FPixelsBefore.assign(static_cast<size_t>(FWidth) + 1, 0);
+  if (FWidth > 0 && FLayerMap.size() == Index(0, FHeight)) {
+    // Runs open at X0 and close at X1; a running sum gives the pixels of each
+    // column, a second one the pixels before each column.
+    std::vector<int64_t> change(static_cast<size_t>(FWidth) + 1, 0);
+    for (const TRun& run : FRuns) {
+      change[static_cast<size_t>(run.X0)] += 1;
+      change[static_cast<size_t>(run.X1)] -= 1;
+    }
+    int64_t column = 0;
+    for (size_t x = 0; x < static_cast<size_t>(FWidth); ++x) {
+      column += change[x];
+      FPixelsBefore[x + 1] = FPixelsBefore[x] + column;
+    }
+  }
+  FShares.assign(static_cast<size_t>(parts), 1.0 / parts);
+  FPartTimes.assign(static_cast<size_t>(parts), TPartTime{0, 0});
+  PlaceStripes();
+}
+
+// Part p ends at the first column where the pixels so far reach the shares
+// of parts 0 .. p.
+void TWavePass::PlaceStripes() {
+  const size_t parts = FShares.size();
+  FStripes.assign(parts + 1, FWidth);
   FStripes[0] = 0;
-  if (FWidth == 0 || FLayerMap.size() != Index(0, FHeight)) return;
-  std::vector<int64_t> perColumn(static_cast<size_t>(FWidth), 0);
-  int64_t total = 0;
-  for (const TRun& run : FRuns) {
-    for (int x = run.X0; x < run.X1; ++x) ++perColumn[static_cast<size_t>(x)];
-    total += run.X1 - run.X0;
+  const int64_t total = FPixelsBefore.empty() ? 0 : FPixelsBefore.back();
+  double share = 0;
+  int x = 0;
+  for (size_t p = 1; p < parts; ++p) {
+    share += FShares[p - 1];
+    const auto target = static_cast<int64_t>(share * static_cast<double>(total));
+    while (x < FWidth && FPixelsBefore[static_cast<size_t>(x)] < target) ++x;
+    FStripes[p] = x;
   }
-  int part = 1;
-  int64_t sum = 0;
-  for (int x = 0; x < FWidth && part < parts; ++x) {
-    sum += perColumn[static_cast<size_t>(x)];
-    while (part < parts && sum * parts >= total * part) FStripes[static_cast<size_t>(part++)] = x + 1;
+}
+
+// The threads do not run equally fast (a helper starts late, a core is busy
+// elsewhere): after every frame, each part's share moves halfway to the one
+// that would have let all parts end together at the speeds just seen. Which
+// thread does which columns never changes the output.
+void TWavePass::Rebalance() {
+  const size_t parts = FShares.size();
+  if (parts < 2) return;
+  std::vector<double> speed(parts);
+  double speedSum = 0, startSum = 0;
+  for (size_t p = 0; p < parts; ++p) {
+    const double work = static_cast<double>(std::max<int64_t>(1, FPartTimes[p].EndNs - FPartTimes[p].StartNs));
+    speed[p] = std::max(FShares[p], 0.01) / work;
+    speedSum += speed[p];
+    startSum += static_cast<double>(FPartTimes[p].StartNs) * speed[p];
   }
+  const double end = (1.0 + startSum) / speedSum;
+  double sum = 0;
+  for (size_t p = 0; p < parts; ++p) {
+    const double wanted = std::max(0.0, (end - static_cast<double>(FPartTimes[p].StartNs)) * speed[p]);
+    FShares[p] = std::clamp(0.5 * (FShares[p] + wanted), 0.2 / static_cast<double>(parts), 1.0);
+    sum += FShares[p];
+  }
+  for (double& share : FShares) share /= sum;
+  PlaceStripes();
 }
 
 void TWavePass::RenderWaves(uint32_t elapsed, int32_t speed, TBitmap32* copyTarget) {
@@ -186,7 +238,9 @@ void TWavePass::RenderWaves(uint32_t elapsed, int32_t speed, TBitmap32* copyTarg
                     : nullptr;
   if (FWidth > 0 && FHeight > 0 && !FRuns.empty()) {
     ComputeRowValues();
+    FFrameStartNs = NowNs();
     FPool->Run(&TWavePass::StripeJob, this);
+    Rebalance();
   } else if (FCopyTarget != nullptr) {
     std::copy(FWaveBitmap->Bits(), FWaveBitmap->Bits() + Index(0, FHeight), FCopyTarget->Bits());
   }
@@ -245,7 +299,12 @@ void TWavePass::ComputeRowValues() {
   }
 }
 
-void TWavePass::StripeJob(void* self, int part) { static_cast<TWavePass*>(self)->DisplaceStripe(part); }
+void TWavePass::StripeJob(void* self, int part) {
+  auto* pass = static_cast<TWavePass*>(self);
+  const int64_t start = NowNs() - pass->FFrameStartNs;
+  pass->DisplaceStripe(part);
+  pass->FPartTimes[static_cast<size_t>(part)] = TPartTime{start, NowNs() - pass->FFrameStartNs};
+}
 
 void TWavePass::DisplaceStripe(int part) {
   const int x0 = FStripes[static_cast<size_t>(part)];

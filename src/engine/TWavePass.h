@@ -100,6 +100,8 @@ private:
   void BuildJitter(TRandom& random);
   void BuildRuns();
   void BuildStripes();
+  void PlaceStripes();
+  void Rebalance();
   void ComputeRowValues();
   void DisplaceRow(int r, int x0, int x1);
   void DisplaceRun(int r, const TRun& run, int x0, int x1);
@@ -136,6 +138,13 @@ private:
 
   std::unique_ptr<TWorkerPool> FPool;
   std::vector<int32_t> FStripes;  // column bounds of each thread's part
+  std::vector<int64_t> FPixelsBefore;  // layer pixels in the columns before column x, for x = 0 .. Width
+  std::vector<double> FShares;         // each part's share of the layer pixels
+  struct TPartTime {
+    int64_t StartNs, EndNs;  // from the start of the frame
+  };
+  std::vector<TPartTime> FPartTimes;  // of the last frame
+  int64_t FFrameStartNs = 0;
   int32_t FCopyLag = 0;             // the largest jitter: how far rows can move up
   TBitmap32* FCopyTarget = nullptr;  // during RenderWaves only
 };
