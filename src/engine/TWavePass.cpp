@@ -206,29 +206,48 @@ void TWavePass::PlaceStripes() {
 }
 
 // The threads do not run equally fast (a helper starts late, a core is busy
-// elsewhere): after every frame, each part's share moves halfway to the one
-// that would have let all parts end together at the speeds just seen. Which
+// elsewhere), so the split follows the speeds seen in the last frame. Which
 // thread does which columns never changes the output.
 void TWavePass::Rebalance() {
-  const size_t parts = FShares.size();
-  if (parts < 2) return;
-  std::vector<double> speed(parts);
+  if (FShares.size() < 2) return;
+  FShares = BalancedShares(FShares, FPartTimes);
+  PlaceStripes();
+}
+
+// Part p did share s_p in w_p after starting at a_p: speed v_p = s_p / w_p.
+// All end at E when a_p + s'_p / v_p = E with the s'_p summing to 1:
+// E = (1 + sum a_p v_p) / sum v_p and s'_p = (E - a_p) v_p.
+std::vector<double> TWavePass::BalancedShares(const std::vector<double>& shares,
+                                              const std::vector<TPartTime>& times) {
+  const size_t parts = shares.size();
+  std::vector<double> speed(parts), next(parts);
   double speedSum = 0, startSum = 0;
   for (size_t p = 0; p < parts; ++p) {
-    const double work = static_cast<double>(std::max<int64_t>(1, FPartTimes[p].EndNs - FPartTimes[p].StartNs));
-    speed[p] = std::max(FShares[p], 0.01) / work;
+    const double work = static_cast<double>(std::max<int64_t>(1, times[p].EndNs - times[p].StartNs));
+    speed[p] = std::max(shares[p], 0.01) / work;
     speedSum += speed[p];
-    startSum += static_cast<double>(FPartTimes[p].StartNs) * speed[p];
+    startSum += static_cast<double>(times[p].StartNs) * speed[p];
   }
   const double end = (1.0 + startSum) / speedSum;
   double sum = 0;
   for (size_t p = 0; p < parts; ++p) {
-    const double wanted = std::max(0.0, (end - static_cast<double>(FPartTimes[p].StartNs)) * speed[p]);
-    FShares[p] = std::clamp(0.5 * (FShares[p] + wanted), 0.2 / static_cast<double>(parts), 1.0);
-    sum += FShares[p];
+    const double wanted = std::max(0.0, (end - static_cast<double>(times[p].StartNs)) * speed[p]);
+    next[p] = 0.5 * (shares[p] + wanted);
+    sum += next[p];
   }
-  for (double& share : FShares) share /= sum;
-  PlaceStripes();
+  for (double& share : next) share /= sum;
+  // Parts below the floor are raised to it, the others give in proportion.
+  const double floor = 0.2 / static_cast<double>(parts);
+  double raised = 0, above = 0;
+  for (double share : next) {
+    if (share < floor) {
+      raised += floor;
+    } else {
+      above += share;
+    }
+  }
+  for (double& share : next) share = share < floor ? floor : share * (1.0 - raised) / above;
+  return next;
 }
 
 void TWavePass::RenderWaves(uint32_t elapsed, int32_t speed, TBitmap32* copyTarget) {

@@ -69,6 +69,16 @@ public:
     return FJitterTable[static_cast<size_t>(layer) * static_cast<size_t>(FWidth) + static_cast<size_t>(x)];
   }
   bool HasReflection() const { return FHasReflection; }
+
+  // When a thread started and ended its part of a frame, from the frame's start.
+  struct TPartTime {
+    int64_t StartNs, EndNs;
+  };
+  // The parts' next shares of the layer pixels, from their shares (summing to
+  // 1) and times in the last frame: halfway to the shares that would have let
+  // every part end at the same time, none below a fifth of an equal share.
+  static std::vector<double> BalancedShares(const std::vector<double>& shares, const std::vector<TPartTime>& times);
+  const std::vector<double>& Shares() const { return FShares; }
   const TBitmap32& ReflectionBitmap() const { return FReflectionBitmap; }
 
 private:
@@ -140,9 +150,6 @@ private:
   std::vector<int32_t> FStripes;  // column bounds of each thread's part
   std::vector<int64_t> FPixelsBefore;  // layer pixels in the columns before column x, for x = 0 .. Width
   std::vector<double> FShares;         // each part's share of the layer pixels
-  struct TPartTime {
-    int64_t StartNs, EndNs;  // from the start of the frame
-  };
   std::vector<TPartTime> FPartTimes;  // of the last frame
   int64_t FFrameStartNs = 0;
   int32_t FCopyLag = 0;             // the largest jitter: how far rows can move up

@@ -398,6 +398,41 @@ INSTANTIATE_TEST_SUITE_P(
                       MixedCase{"OneRowPicture", 40, 1, {1, 0, 3, 2, 1, 0}, true, true, true, true, 2, 360}),
     [](const ::testing::TestParamInfo<MixedCase>& info) { return std::string(info.param.Name); });
 
+// The split of the columns follows the threads' speeds: shares move halfway
+// to those that end every part together, and always sum to 1.
+TEST(WavePassThreads, SharesMoveTowardsPartsEndingTogether) {
+  using T = TWavePass::TPartTime;
+  struct Case {
+    const char* Name;
+    std::vector<double> Shares;
+    std::vector<T> Times;
+    std::vector<double> Expected;
+  };
+  const std::vector<Case> cases = {
+      {"equal speeds stay", {0.5, 0.5}, {{0, 1000}, {0, 1000}}, {0.5, 0.5}},
+      // Part 1 twice as slow: ending together takes 2/3 and 1/3; halfway there.
+      {"a slow part gives columns away", {0.5, 0.5}, {{0, 1000}, {0, 2000}}, {(0.5 + 2.0 / 3) / 2, (0.5 + 1.0 / 3) / 2}},
+      // Same speeds, part 1 starting a quarter late: 5/8 and 3/8 end together.
+      {"a late start gives columns away", {0.5, 0.5}, {{0, 1000}, {500, 1500}}, {(0.5 + 0.625) / 2, (0.5 + 0.375) / 2}},
+      // A part that starts far too late keeps a fifth of an equal share.
+      {"never below the floor", {0.85, 0.15}, {{0, 1000}, {100000, 101000}}, {0.9, 0.1}},
+      {"three parts ending together stay", {0.2, 0.3, 0.5}, {{0, 400}, {0, 400}, {0, 400}}, {0.2, 0.3, 0.5}},
+      // Equal speeds: equal shares end together.
+      {"three parts at one speed", {0.2, 0.3, 0.5}, {{0, 400}, {0, 600}, {0, 1000}},
+       {(0.2 + 1.0 / 3) / 2, (0.3 + 1.0 / 3) / 2, (0.5 + 1.0 / 3) / 2}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> next = TWavePass::BalancedShares(c.Shares, c.Times);
+    ASSERT_EQ(next.size(), c.Expected.size()) << c.Name;
+    double sum = 0;
+    for (size_t p = 0; p < next.size(); ++p) {
+      EXPECT_NEAR(next[p], c.Expected[p], 1e-9) << c.Name << " part " << p;
+      sum += next[p];
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-12) << c.Name;
+  }
+}
+
 // Splitting the columns over threads gives the single-thread output byte for byte.
 TEST(WavePassThreads, OutputIsIdenticalForOneTwoAndThreeThreads) {
   MixedCase c{"JitterAndShift", 211, 157, {0, 1, 2, 1, 0, 4}, true, true, true, true, 7, 360};
