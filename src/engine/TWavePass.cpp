@@ -210,44 +210,44 @@ void TWavePass::PlaceStripes() {
 // thread does which columns never changes the output.
 void TWavePass::Rebalance() {
   if (FShares.size() < 2) return;
-  FShares = BalancedShares(FShares, FPartTimes);
+  BalanceShares(FShares, FPartTimes);
   PlaceStripes();
 }
 
 // Part p did share s_p in w_p after starting at a_p: speed v_p = s_p / w_p.
 // All end at E when a_p + s'_p / v_p = E with the s'_p summing to 1:
-// E = (1 + sum a_p v_p) / sum v_p and s'_p = (E - a_p) v_p.
-std::vector<double> TWavePass::BalancedShares(const std::vector<double>& shares,
-                                              const std::vector<TPartTime>& times) {
+// E = (1 + sum a_p v_p) / sum v_p and s'_p = (E - a_p) v_p. In place, as it
+// runs on every frame.
+void TWavePass::BalanceShares(std::vector<double>& shares, const std::vector<TPartTime>& times) {
   const size_t parts = shares.size();
-  std::vector<double> speed(parts), next(parts);
+  const auto speed = [&](size_t p) {
+    const double work = static_cast<double>(std::max<int64_t>(1, times[p].EndNs - times[p].StartNs));
+    return std::max(shares[p], 0.01) / work;
+  };
   double speedSum = 0, startSum = 0;
   for (size_t p = 0; p < parts; ++p) {
-    const double work = static_cast<double>(std::max<int64_t>(1, times[p].EndNs - times[p].StartNs));
-    speed[p] = std::max(shares[p], 0.01) / work;
-    speedSum += speed[p];
-    startSum += static_cast<double>(times[p].StartNs) * speed[p];
+    speedSum += speed(p);
+    startSum += static_cast<double>(times[p].StartNs) * speed(p);
   }
   const double end = (1.0 + startSum) / speedSum;
   double sum = 0;
   for (size_t p = 0; p < parts; ++p) {
-    const double wanted = std::max(0.0, (end - static_cast<double>(times[p].StartNs)) * speed[p]);
-    next[p] = 0.5 * (shares[p] + wanted);
-    sum += next[p];
+    const double wanted = std::max(0.0, (end - static_cast<double>(times[p].StartNs)) * speed(p));
+    shares[p] = 0.5 * (shares[p] + wanted);
+    sum += shares[p];
   }
-  for (double& share : next) share /= sum;
+  for (double& share : shares) share /= sum;
   // Parts below the floor are raised to it, the others give in proportion.
   const double floor = 0.2 / static_cast<double>(parts);
   double raised = 0, above = 0;
-  for (double share : next) {
+  for (double share : shares) {
     if (share < floor) {
       raised += floor;
     } else {
       above += share;
     }
   }
-  for (double& share : next) share = share < floor ? floor : share * (1.0 - raised) / above;
-  return next;
+  for (double& share : shares) share = share < floor ? floor : share * (1.0 - raised) / above;
 }
 
 void TWavePass::RenderWaves(uint32_t elapsed, int32_t speed, TBitmap32* copyTarget) {

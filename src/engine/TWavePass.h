@@ -77,7 +77,7 @@ public:
   // The parts' next shares of the layer pixels, from their shares (summing to
   // 1) and times in the last frame: halfway to the shares that would have let
   // every part end at the same time, none below a fifth of an equal share.
-  static std::vector<double> BalancedShares(const std::vector<double>& shares, const std::vector<TPartTime>& times);
+  static void BalanceShares(std::vector<double>& shares, const std::vector<TPartTime>& times);
   const std::vector<double>& Shares() const { return FShares; }
   const TBitmap32& ReflectionBitmap() const { return FReflectionBitmap; }
 

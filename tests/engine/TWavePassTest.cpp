@@ -422,7 +422,8 @@ TEST(WavePassThreads, SharesMoveTowardsPartsEndingTogether) {
        {(0.2 + 1.0 / 3) / 2, (0.3 + 1.0 / 3) / 2, (0.5 + 1.0 / 3) / 2}},
   };
   for (const Case& c : cases) {
-    const std::vector<double> next = TWavePass::BalancedShares(c.Shares, c.Times);
+    std::vector<double> next = c.Shares;
+    TWavePass::BalanceShares(next, c.Times);
     ASSERT_EQ(next.size(), c.Expected.size()) << c.Name;
     double sum = 0;
     for (size_t p = 0; p < next.size(); ++p) {
