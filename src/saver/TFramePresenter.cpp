@@ -6,6 +6,18 @@
 
 namespace velmora {
 
+namespace {
+
+// Whether the frame at (x, y) hides all of an output of the given size: only
+// otherwise is black needed around it.
+bool Covers(const TBitmap32& frame, int x, int y, int width, int height) {
+  return !frame.Empty() && x <= 0 && y <= 0 && x + frame.Width() >= width && y + frame.Height() >= height;
+}
+
+int Pitch(const TBitmap32& frame) { return frame.Width() * static_cast<int>(sizeof(TColor32)); }
+
+}  // namespace
+
 void TFramePresenter::PrepareHints(bool Always) {
   // Default priority: an environment variable of the same name still wins.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", Always ? SDL_HINT_OVERRIDE : SDL_HINT_DEFAULT);
@@ -54,12 +66,10 @@ void TFramePresenter::Present(const TBitmap32& frame, int x, int y) {
   int outWidth = 0, outHeight = 0;
   SDL_GetRendererOutputSize(FRenderer, &outWidth, &outHeight);
   const SDL_Rect target{x, y, frame.Width(), frame.Height()};
-  // The black is needed only where the frame leaves something uncovered.
-  const bool covers = x <= 0 && y <= 0 && x + frame.Width() >= outWidth && y + frame.Height() >= outHeight;
-  if (frame.Empty() || !covers) SDL_RenderClear(FRenderer);
+  if (!Covers(frame, x, y, outWidth, outHeight)) SDL_RenderClear(FRenderer);
   if (!frame.Empty()) {
     EnsureTexture(frame.Width(), frame.Height());
-    SDL_UpdateTexture(FTexture, nullptr, frame.Bits(), frame.Width() * static_cast<int>(sizeof(TColor32)));
+    SDL_UpdateTexture(FTexture, nullptr, frame.Bits(), Pitch(frame));
     SDL_RenderCopy(FRenderer, FTexture, nullptr, &target);
   }
   SDL_RenderPresent(FRenderer);
@@ -70,15 +80,13 @@ void TFramePresenter::Present(const TBitmap32& frame, int x, int y) {
 void TFramePresenter::PresentOnSurface(const TBitmap32& frame, int x, int y) {
   SDL_Surface* surface = SDL_GetWindowSurface(FWindow);
   if (!surface) return;
-  const bool covers = x <= 0 && y <= 0 && x + frame.Width() >= surface->w && y + frame.Height() >= surface->h;
-  if (frame.Empty() || !covers) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (!Covers(frame, x, y, surface->w, surface->h)) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   if (!frame.Empty()) {
     // The frame's pixels as they are (0xAARRGGBB words, the alpha byte not
     // shown), wrapped without a copy; the blit clips to the window and is a
     // copy of rows when the window's format is the same (depth 24).
-    SDL_Surface* source =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<TColor32*>(frame.Bits()), frame.Width(), frame.Height(), 32,
-                                           frame.Width() * static_cast<int>(sizeof(TColor32)), SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<TColor32*>(frame.Bits()), frame.Width(),
+                                                             frame.Height(), 32, Pitch(frame), SDL_PIXELFORMAT_RGB888);
     if (source) {
       SDL_Rect target{x, y, frame.Width(), frame.Height()};
       SDL_BlitSurface(source, nullptr, surface, &target);
