@@ -136,15 +136,22 @@ void TWavePass::BuildJitter(TRandom& random) {
   for (int i = 0; i < LayerCount; ++i) {
     int32_t jitter = EffectiveJitter(FWaveParams[static_cast<size_t>(i)]->Jitter);
     int32_t* table = FJitterTable.data() + static_cast<size_t>(i) * static_cast<size_t>(FWidth);
-    bool any = false;
+    int32_t largest = 0;
     for (int x = 0; x < FWidth; ++x) {
       table[x] = random.Random(jitter);
-      any = any || table[x] != 0;
+      largest = std::max(largest, table[x]);
     }
-    FLayerHasJitter[static_cast<size_t>(i)] = any;
+    FLayerMaxJitter[static_cast<size_t>(i)] = largest;
   }
   FCopyLag = 0;
   for (int32_t j : FJitterTable) FCopyLag = std::max(FCopyLag, j);
+  // The same offsets in pixels (j * Width) for the unclamped form, which runs
+  // only where j lies above no row and the whole picture's index fits 32 bits.
+  FIndexFits = int64_t(FWidth) * int64_t(FHeight) <= std::numeric_limits<int32_t>::max();
+  FJitterRows.assign(FIndexFits ? FJitterTable.size() : 0, 0);
+  for (size_t k = 0; k < FJitterRows.size(); ++k) {
+    FJitterRows[k] = std::min(FJitterTable[k], FHeight) * FWidth;
+  }
 }
 
 // The layer areas of each row as runs, so that pixels outside every layer cost
@@ -372,6 +379,8 @@ struct TSpan {
   TColor32* Target;
   size_t Width;
   int32_t LastRow, LastColumn;
+  // Jitter as pixel offsets when no row of the run needs clamping, else nullptr.
+  const int32_t* JitterRows;
 };
 
 // One pixel once its source row before jitter is known: jitter, clamping,
@@ -399,8 +408,44 @@ inline void DisplacePixel(const TSpan& s, int x, int64_t rowSource) {
   }
 }
 
+// DisplacePixel where no row or column needs clamping: every index is then a
+// base of the run plus x - j * Width, one subtraction per pixel.
+template <bool kShift, bool kJitterTarget>
+void DisplaceUnclamped(const TSpan& s, int x0, int x1) {
+  const ptrdiff_t width = ptrdiff_t(s.Width), shift = kShift ? s.Shift : 0;
+  const ptrdiff_t target = ptrdiff_t(s.Row) * width;
+  const ptrdiff_t targetLayer = target - shift;
+  const ptrdiff_t source = ptrdiff_t(s.RowSource) * width - shift;
+  for (int x = x0; x < x1; ++x) {
+    const ptrdiff_t p = ptrdiff_t(x) - s.JitterRows[x];
+    const ptrdiff_t t = target + (kJitterTarget ? p : x);
+    if constexpr (kJitterTarget || kShift) {
+      const ptrdiff_t tl = targetLayer + (kJitterTarget ? p : x);
+      const bool move = (s.Layers[tl] == s.Layer) & (s.Layers[source + p] == s.Layer);
+      const TColor32 value = s.Source[source + p];
+      s.Target[t] = move ? value : s.Target[t];
+    } else if (s.Layers[source + p] == s.Layer) {
+      s.Target[t] = s.Source[source + p];
+    }
+  }
+}
+
 template <bool kShift, bool kJitterTarget, bool kJitterSource>
 void DisplaceRowSpan(const TSpan& s, int x0, int x1) {
+  if constexpr (kJitterSource) {
+    if (s.JitterRows != nullptr) {
+      // The columns whose shifted column needs no clamping: S <= x <= LastColumn + S.
+      int a = x0, b = x1;
+      if constexpr (kShift) {
+        a = int(std::clamp<int64_t>(s.Shift, x0, x1));
+        b = int(std::clamp<int64_t>(int64_t(s.LastColumn) + s.Shift + 1, a, x1));
+      }
+      for (int x = x0; x < a; ++x) DisplacePixel<kShift, kJitterTarget, kJitterSource>(s, x, s.RowSource);
+      DisplaceUnclamped<kShift, kJitterTarget>(s, a, b);
+      for (int x = b; x < x1; ++x) DisplacePixel<kShift, kJitterTarget, kJitterSource>(s, x, s.RowSource);
+      return;
+    }
+  }
   for (int x = x0; x < x1; ++x) DisplacePixel<kShift, kJitterTarget, kJitterSource>(s, x, s.RowSource);
 }
 
@@ -429,6 +474,7 @@ void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1) {
   s.Width = static_cast<size_t>(FWidth);
   s.LastRow = FHeight - 1;
   s.LastColumn = FWidth - 1;
+  s.JitterRows = nullptr;
 
   // Directions 2 to 5 with WaveOn: an offset of each pixel's own, no jitter.
   if (frame.WaveOn && d >= 2 && d <= 5) {
@@ -445,9 +491,16 @@ void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1) {
   }
   // The row's own offset: jitter moves the target in directions below 2, and
   // the source there and wherever WaveOn is off. A layer without jitter skips it.
-  const bool jitter = FLayerHasJitter[static_cast<size_t>(layer)];
+  const int32_t maxJitter = FLayerMaxJitter[static_cast<size_t>(layer)];
+  const bool jitter = maxJitter > 0;
   const bool jitterTarget = jitter && d < 2;
   const bool jitterSource = jitter && (d < 2 || !frame.WaveOn);
+  // Rows need no clamping when even the largest jitter leaves the target row
+  // at 0 or more and the source row within the picture.
+  const bool rowsInside = (!jitterTarget || r >= maxJitter) && s.RowSource - maxJitter >= 0 && s.RowSource <= s.LastRow;
+  s.JitterRows = FIndexFits && rowsInside
+                     ? FJitterRows.data() + static_cast<size_t>(layer) * static_cast<size_t>(FWidth)
+                     : nullptr;
   if (frame.HorzShift) {
     if (jitterTarget) {
       DisplaceRowSpan<true, true, true>(s, x0, x1);

@@ -135,7 +135,9 @@ private:
   std::array<int32_t, LayerCount> FMinRow{};
   std::array<int32_t, LayerCount> FMaxRow{};
   std::vector<int32_t> FJitterTable;  // LayerCount rows of Width entries
-  std::array<bool, LayerCount> FLayerHasJitter{};  // some entry of the layer's table is not 0
+  std::array<int32_t, LayerCount> FLayerMaxJitter{};  // the largest entry of the layer's table
+  std::vector<int32_t> FJitterRows;  // the table's entries times Width (capped at Height rows)
+  bool FIndexFits = false;           // every pixel index of the picture fits 32 bits
   bool FHasReflection = false;
   TBitmap32 FReflectionBitmap;
   const TBitmap32* FSourceRows = nullptr;  // the background or the reflection copy

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -326,24 +327,31 @@ struct MixedCase {
   bool Perspective, Reflection, HorzShift, WaveOn;
   int Jitter;
   int WaveLength;
+  bool ToEdges = false;  // the bands fill every row and column, so waves reach the picture's edges
 };
 
 class WavePassAgainstReference : public ::testing::TestWithParam<MixedCase> {};
 
-void PaintSixLayers(TBitmap32& mask) {
+void PaintSixLayers(TBitmap32& mask, bool toEdges) {
   const int w = mask.Width(), h = mask.Height();
-  // Six bands with ragged edges, one gap, and a layer split into two patches.
+  // Six bands with ragged edges, one gap, and a layer split into two patches;
+  // or six bands over the whole picture.
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      int band = (y * 7 + (x * 3) % 11) / h;  // 0..7
-      int layer = band < 6 ? band + 1 : 0;
-      if ((x / 9 + y / 13) % 5 == 0) layer = 0;
+      int layer = 0;
+      if (toEdges) {
+        layer = 1 + std::min(5, (y * 6 + (x * 3) % 7) / h);
+      } else {
+        int band = (y * 7 + (x * 3) % 11) / h;  // 0..7
+        layer = band < 6 ? band + 1 : 0;
+        if ((x / 9 + y / 13) % 5 == 0) layer = 0;
+      }
       mask.SetPixel(x, y, MaskIndexToColor(layer));
     }
 }
 
 void Configure(Scene& s, const MixedCase& c) {
-  PaintSixLayers(s.Mask);
+  PaintSixLayers(s.Mask, c.ToEdges);
   for (int i = 0; i < 8; ++i) {
     TWaveParam& p = s.Params[size_t(i)];
     p.Amplitude = 3 + i * 2;
@@ -395,7 +403,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MixedCase{"OddDirections", 71, 77, {-1, 6, 9, -4, 1, 3}, true, true, false, true, 5, 360},
                       MixedCase{"ShortWaveLength", 90, 60, {1, 3, 0, 5, 1, 2}, true, true, true, true, 2, 90},
                       MixedCase{"LongWaveLength", 50, 120, {1, 0, 4, 2, 1, 0}, false, false, true, true, 9, 1000},
-                      MixedCase{"OneRowPicture", 40, 1, {1, 0, 3, 2, 1, 0}, true, true, true, true, 2, 360}),
+                      MixedCase{"OneRowPicture", 40, 1, {1, 0, 3, 2, 1, 0}, true, true, true, true, 2, 360},
+                      // Jitter and offsets that reach past the top and bottom rows.
+                      MixedCase{"JitterAtTheEdges", 61, 36, {0, 1, 0, 1, 1, 0}, false, false, true, true, 5, 360, true},
+                      MixedCase{"NoWaveOnAtTheEdges", 59, 30, {2, 3, 0, 1, 4, 5}, true, true, true, false, 6, 360, true}),
     [](const ::testing::TestParamInfo<MixedCase>& info) { return std::string(info.param.Name); });
 
 // The split of the columns follows the threads' speeds: shares move halfway
