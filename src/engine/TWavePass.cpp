@@ -112,19 +112,19 @@ void TWavePass::BuildReflection() {
 void TWavePass::BuildLayerMap() {
   FMinRow.fill(NoRowMin);
   FMaxRow.fill(0);
-  FLayerMap.assign(Index(0, FHeight), int16_t(-1));
+  FLayerMap.assign(Index(0, FHeight), int8_t(-1));
   const int maskWidth = std::min(FWidth, FAreaMask->Width());
   const int maskHeight = std::min(FHeight, FAreaMask->Height());
   for (int r = 0; r < maskHeight; ++r) {
     const TColor32* mask = FAreaMask->ScanLine(r);
-    int16_t* layers = FLayerMap.data() + Index(0, r);
+    int8_t* layers = FLayerMap.data() + Index(0, r);
     for (int x = 0; x < maskWidth; ++x) {
       int k = MaskColorToIndex(mask[x]);
       if (k <= 0) continue;
       size_t layer = static_cast<size_t>(k - 1);
       if (r <= FMinRow[layer]) FMinRow[layer] = r;
       if (r >= FMaxRow[layer]) FMaxRow[layer] = r;
-      layers[x] = static_cast<int16_t>(k - 1);
+      layers[x] = static_cast<int8_t>(k - 1);
     }
   }
 }
@@ -161,9 +161,9 @@ void TWavePass::BuildRuns() {
   FRowRuns.assign(static_cast<size_t>(FHeight) + 1, 0);
   for (int r = 0; r < FHeight; ++r) {
     FRowRuns[static_cast<size_t>(r)] = static_cast<uint32_t>(FRuns.size());
-    const int16_t* layers = FLayerMap.data() + Index(0, r);
+    const int8_t* layers = FLayerMap.data() + Index(0, r);
     for (int x = 0; x < FWidth;) {
-      int16_t layer = layers[x];
+      int8_t layer = layers[x];
       int x0 = x;
       while (x < FWidth && layers[x] == layer) ++x;
       if (layer >= 0) FRuns.push_back(TRun{x0, x, layer});
@@ -369,12 +369,12 @@ namespace {
 
 // What the pixels of one run of one row need, resolved once per run.
 struct TSpan {
-  int16_t Layer;
+  int8_t Layer;
   int32_t Row;
   int64_t RowSource;  // r + v: the source row before jitter and clamping
   int32_t Shift;      // h, the horizontal shift of the row
   const int32_t* Jitter;
-  const int16_t* Layers;
+  const int8_t* Layers;
   const TColor32* Source;
   TColor32* Target;
   size_t Width;
@@ -463,7 +463,7 @@ void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1) {
   const TRowValues& row = FRowValues[static_cast<size_t>(r) * LayerCount + static_cast<size_t>(layer)];
   const int32_t d = frame.Direction;
   TSpan s;
-  s.Layer = static_cast<int16_t>(layer);
+  s.Layer = static_cast<int8_t>(layer);
   s.Row = r;
   s.RowSource = int64_t(r) + (frame.WaveOn ? row.V : 0);
   s.Shift = frame.HorzShift ? row.H : 0;

@@ -131,7 +131,7 @@ private:
   int FHeight = 0;
 
   std::array<int32_t, LayerCount> FPhase{};
-  std::vector<int16_t> FLayerMap;
+  std::vector<int8_t> FLayerMap;  // layer 0 .. 7 of each pixel, -1 for none
   std::array<int32_t, LayerCount> FMinRow{};
   std::array<int32_t, LayerCount> FMaxRow{};
   std::vector<int32_t> FJitterTable;  // LayerCount rows of Width entries
