@@ -1,5 +1,6 @@
 #include "objects/TImgObject.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "objects/ObjectFolders.h"
@@ -20,8 +21,8 @@ void TImgObject::SetUpBitmaps() {
     bitmap->SetDrawMode(TDrawMode::dmCustom);
     bitmap->SetPixelCombine(TPixelCombine{&TImgObject::CombineRow, this});
   }
-  Picture.SetPixelAlpha(IsPNG ? MakePixelAlpha<&TImgObject::PixelAlpha>(this) : TPixelAlpha{});
-  MirrorPicture.SetPixelAlpha(IsPNG ? MakePixelAlpha<&TImgObject::MirroredPixelAlpha>(this) : TPixelAlpha{});
+  Picture.SetPixelAlpha(IsPNG ? TPixelAlpha{&TImgObject::RowAlphas<false>, this} : TPixelAlpha{});
+  MirrorPicture.SetPixelAlpha(IsPNG ? TPixelAlpha{&TImgObject::RowAlphas<true>, this} : TPixelAlpha{});
 }
 
 void TImgObject::ReadDefinition(const std::string& text) {
@@ -99,12 +100,23 @@ void TImgObject::CombineRow(void* context, const TColor32* F, TColor32* B, const
   BlendRGBSpan(F, B, M, count, self->SkipsKeyColor(), self->KeyColor);
 }
 
-uint8_t TImgObject::PixelAlpha(int32_t column, int32_t row) const {
-  const uint8_t master = Picture.MasterAlpha();
-  if (PictureSettings.Transparent && PictureSettings.TransparentType == 0 && HasAlpha && column >= 0 && row >= 0 &&
-      column < PicWidth && row < PicHeight && AlphaData.size() == size_t(PicWidth) * size_t(PicHeight))
-    return static_cast<uint8_t>(AlphaData[size_t(row) * size_t(PicWidth) + size_t(column)] * master / 255);
-  return master;
+template <bool kMirrored>
+void TImgObject::RowAlphas(void* context, int row, const int* columns, TColor32* alphas, int count) {
+  const auto* self = static_cast<const TImgObject*>(context);
+  const uint8_t master = self->Picture.MasterAlpha();
+  const int32_t width = self->PicWidth;
+  const bool perPixel = self->PictureSettings.Transparent && self->PictureSettings.TransparentType == 0 &&
+                        self->HasAlpha && row >= 0 && row < self->PicHeight &&
+                        self->AlphaData.size() == size_t(width) * size_t(self->PicHeight);
+  if (!perPixel) {
+    std::fill(alphas, alphas + count, TColor32(master));
+    return;
+  }
+  const uint8_t* data = self->AlphaData.data() + size_t(row) * size_t(width);
+  for (int i = 0; i < count; ++i) {
+    const int32_t column = kMirrored ? width - 1 - columns[i] : columns[i];
+    alphas[i] = column >= 0 && column < width ? TColor32(uint8_t(data[column] * master / 255)) : TColor32(master);
+  }
 }
 
 }  // namespace velmora

@@ -25,10 +25,12 @@ public:
   }
   // PixelCombine over a whole row of the draw at once (vectorised, same result).
   static void CombineRow(void* context, const TColor32* F, TColor32* B, const TColor32* M, int count);
-  // The alpha of one drawn pixel (column, row of the unmirrored picture).
-  uint8_t PixelAlpha(int32_t column, int32_t row) const;
-  // The same for a column of the mirrored copy.
-  uint8_t MirroredPixelAlpha(int32_t column, int32_t row) const { return PixelAlpha(PicWidth - 1 - column, row); }
+  // The alpha query of the picture (or of its mirrored copy): the alpha of
+  // each drawn pixel of a row, its own alpha times the master alpha for a PNG
+  // with an alpha channel drawn with TransparentType 0, else the master
+  // alpha. The object's settings are looked at once per row.
+  template <bool kMirrored>
+  static void RowAlphas(void* context, int row, const int* columns, TColor32* alphas, int count);
 
   bool IsPNG = false;
   bool HasAlpha = false;
