@@ -63,9 +63,6 @@ void TAnimEngine::Prepare() {
     const int side = static_cast<int>(Round(FWidth / 8.0L));
     FClock.SetSize(side, side);
   }
-  // The weather kind decides here, as WeatherOn is not set yet.
-  const bool objects = FObjects != nullptr && FObjects->Count() > 0;
-  if (FProject->Weather.Kind > 0 || objects || FShowClock) FFrameBitmap.SetSize(FWidth, FHeight);
   // A fresh generator and the waves from their start.
   FRandom.Seed(FSeed ? *FSeed : TRandom::ClockSeed());
   FWaves.ResetPhases();
@@ -83,26 +80,23 @@ void TAnimEngine::Prepare() {
     }
   }
   // The frame composed here never reaches the screen; the wave
-  // bitmap starts from the plain background.
+  // bitmap starts from the plain background, with nothing to put back.
+  FUnderlay.Attach(FWaveBitmap);
   SetWeather(FWeatherOn);
   RenderFrame();
   FWaveBitmap.Assign(*FBackground);
+  FUnderlay.Clear();
 }
 
 void TAnimEngine::SetWeather(bool on) {
   FWeatherOn = on;
   FWeather.reset();
   if (!on || FProject == nullptr) return;
-  // A kind without an effect still composes the frame: it then shows the
-  // waves and objects, so the frame bitmap must have the picture's size.
-  if (FFrameBitmap.Width() != FWaveBitmap.Width() || FFrameBitmap.Height() != FWaveBitmap.Height()) {
-    FFrameBitmap.SetSize(FWaveBitmap.Width(), FWaveBitmap.Height());
-  }
   const TWeatherParam& weather = FProject->Weather;
   if (const TWeatherEffectMaker make = WeatherEffectMaker(weather.Kind)) {
     FWeather = make(NextSeed());
     FWeatherKind = weather.Kind;
-    FWeather->Reset(FFrameBitmap, weather.Count);
+    FWeather->Reset(FWaveBitmap, weather.Count);
   }
 }
 
@@ -113,10 +107,9 @@ void TAnimEngine::RenderFrame() {
   const uint32_t now = FTimeSource.Ticks();
   const uint32_t elapsed = now - FLastTick;
   FLastTick = now;
-  // The wave pass also makes the opaque copy of every pixel onto
-  // the frame bitmap when something is drawn over the waves.
-  const bool composing = NeedsComposing();
-  FWaves.RenderWaves(elapsed, FSpeed, composing ? &FFrameBitmap : nullptr);
+  // The wave pass starts from the waves of the frame before.
+  FUnderlay.Restore();
+  FWaves.RenderWaves(elapsed, FSpeed);
   const TSteady::time_point waves = TSteady::now();
   const double wavesCpu = ThreadCpuMs();
   // Objects, then rain or snow, then the clock.
@@ -129,12 +122,6 @@ void TAnimEngine::RenderFrame() {
   FTimes.FrameCpuMs = ThreadCpuMs() - startCpu;
 }
 
-TBitmap32& TAnimEngine::OutputBitmap() { return NeedsComposing() ? FFrameBitmap : FWaveBitmap; }
-
-bool TAnimEngine::NeedsComposing() const {
-  return FWeatherOn || (FObjects != nullptr && FObjects->Count() > 0) || FShowClock;
-}
-
 // First to last: later objects cover earlier ones. Each object is read and
 // drawn with its own lock held, so a tick never shows half done.
 void TAnimEngine::DrawObjects() {
@@ -143,7 +130,7 @@ void TAnimEngine::DrawObjects() {
     TAnimObject& object = (*FObjects)[i];
     TObjectGuard guard(object);
     if (!object.State(guard).Displayed) continue;
-    object.Draw(FFrameBitmap, guard);
+    object.Draw(FWaveBitmap, guard);
   }
 }
 
@@ -158,7 +145,7 @@ void TAnimEngine::StepWeather(uint32_t elapsed) {
 
 void TAnimEngine::DrawClock() {
   if (!FClock.Drawable()) return;
-  TBitmap32& output = OutputBitmap();
+  TBitmap32& output = FWaveBitmap;
   const engine::TClock::TPoint corner = FClock.Position(FWidth, FHeight);
   FClock.GrabBackground(output, corner.X, corner.Y);
   const TBitmap32& face = FClock.Render();

@@ -1,18 +1,22 @@
 #pragma once
 // The frame engine: turns a loaded project into animation frames. Each
 // RenderFrame composes, bottom to top, the background with its water layers
-// displaced, the animated objects in list order, rain or snow, and the clock.
+// displaced, the animated objects in list order, rain or snow, and the clock,
+// all on the wave bitmap: what is drawn over the waves is put back (see
+// TUnderlay) before the next wave pass.
 //
 // The engine borrows the project (which must outlive it) and is driven by its
 // owner: a clock gives the milliseconds between frames and the clock face's
 // time, a seed (or the system clock) seeds its generator. RenderFrame
-// allocates nothing, touches no file and locks one object at a time.
+// touches no file, locks one object at a time, and allocates nothing once the
+// store of the pixels under objects, particles and clock has reached its size.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "engine/TClock.h"
+#include "engine/TUnderlay.h"
 #include "engine/TWeatherEffect.h"
 #include "engine/TWavePass.h"
 #include "platform/TBitmap32.h"
@@ -62,9 +66,9 @@ public:
   void SetWeather(bool on);
   // Composes the next frame.
   void RenderFrame();
-  // The frame: FrameBitmap when something is drawn over the waves, else
-  // WaveBitmap. Valid until the next RenderFrame, Start or destruction.
-  TBitmap32& OutputBitmap();
+  // The frame, in the wave bitmap. Valid until the next RenderFrame, Start,
+  // SetWeather or destruction.
+  TBitmap32& OutputBitmap() { return FWaveBitmap; }
 
   // Read by the owner: the project's background (its size centres the frame).
   const TBitmap32* Background() const { return FBackground; }
@@ -73,7 +77,8 @@ public:
   int32_t Speed() const { return FSpeed; }
   bool WeatherOn() const { return FWeatherOn; }
   const TBitmap32& WaveBitmap() const { return FWaveBitmap; }
-  const TBitmap32& FrameBitmap() const { return FFrameBitmap; }
+  // The pixels under what the last frame drew over the waves.
+  const TUnderlay& Underlay() const { return FUnderlay; }
   // The particle effect while the weather is on and its kind has one.
   const TWeatherEffect* WeatherEffect() const { return FWeather.get(); }
   TWavePass& Waves() { return FWaves; }
@@ -86,7 +91,6 @@ public:
 private:
   void SetProject(TProject& project);
   void Prepare();
-  bool NeedsComposing() const;
   void DrawObjects();
   void StepWeather(uint32_t elapsed);
   void DrawClock();
@@ -106,7 +110,7 @@ private:
   int FHeight = 0;
 
   TBitmap32 FWaveBitmap;
-  TBitmap32 FFrameBitmap;
+  TUnderlay FUnderlay;  // declared after the bitmap it hooks into
   TWavePass FWaves;
   uint32_t FLastTick = 0;
   bool FWeatherOn = false;

@@ -143,8 +143,6 @@ void TWavePass::BuildJitter(TRandom& random) {
     }
     FLayerMaxJitter[static_cast<size_t>(i)] = largest;
   }
-  FCopyLag = 0;
-  for (int32_t j : FJitterTable) FCopyLag = std::max(FCopyLag, j);
   // The same offsets in pixels (j * Width) for the unclamped form, which runs
   // only where j lies above no row and the whole picture's index fits 32 bits.
   FIndexFits = int64_t(FWidth) * int64_t(FHeight) <= std::numeric_limits<int32_t>::max();
@@ -257,20 +255,13 @@ void TWavePass::BalanceShares(std::vector<double>& shares, const std::vector<TPa
   for (double& share : shares) share = share < floor ? floor : share * (1.0 - raised) / above;
 }
 
-void TWavePass::RenderWaves(uint32_t elapsed, int32_t speed, TBitmap32* copyTarget) {
-  FCopyTarget = copyTarget != nullptr && copyTarget->Width() == FWidth && copyTarget->Height() == FHeight &&
-                        FWaveBitmap != nullptr && FWidth > 0 && FHeight > 0
-                    ? copyTarget
-                    : nullptr;
+void TWavePass::RenderWaves(uint32_t elapsed, int32_t speed) {
   if (FWidth > 0 && FHeight > 0 && !FRuns.empty()) {
     ComputeRowValues();
     FFrameStartNs = NowNs();
     FPool->Run(&TWavePass::StripeJob, this);
     Rebalance();
-  } else if (FCopyTarget != nullptr) {
-    std::copy(FWaveBitmap->Bits(), FWaveBitmap->Bits() + Index(0, FHeight), FCopyTarget->Bits());
   }
-  FCopyTarget = nullptr;
   AdvancePhases(elapsed, speed);
 }
 
@@ -336,22 +327,7 @@ void TWavePass::DisplaceStripe(int part) {
   const int x0 = FStripes[static_cast<size_t>(part)];
   const int x1 = FStripes[static_cast<size_t>(part) + 1];
   if (x0 >= x1) return;
-  // A row is final once no later row can move pixels into it: rows move
-  // their pixels up by at most the largest jitter. Final rows are copied
-  // while they are still in the cache.
-  const int lag = FCopyLag;
-  for (int r = 0; r < FHeight; ++r) {
-    DisplaceRow(r, x0, x1);
-    if (FCopyTarget != nullptr && r >= lag) CopyStripeRow(r - lag, x0, x1);
-  }
-  if (FCopyTarget != nullptr) {
-    for (int q = std::max(0, FHeight - lag); q < FHeight; ++q) CopyStripeRow(q, x0, x1);
-  }
-}
-
-void TWavePass::CopyStripeRow(int r, int x0, int x1) {
-  const TColor32* from = FWaveBitmap->ScanLine(r);
-  std::copy(from + x0, from + x1, FCopyTarget->ScanLine(r) + x0);
+  for (int r = 0; r < FHeight; ++r) DisplaceRow(r, x0, x1);
 }
 
 // Row r, columns x0 .. x1 - 1, left to right.

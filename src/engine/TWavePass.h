@@ -45,9 +45,7 @@ public:
 
   // One frame: the layer pixels of the wave bitmap from the source rows, then
   // the phases advanced by the elapsed milliseconds at the given speed percent.
-  // With a copy target of the picture's size, the finished wave bitmap is
-  // also copied there (by the same threads, row by row as rows are final).
-  void RenderWaves(uint32_t elapsed, int32_t speed, TBitmap32* copyTarget = nullptr);
+  void RenderWaves(uint32_t elapsed, int32_t speed);
 
   void ResetPhases() { FPhase.fill(0); }
   int32_t Phase(int layer) const { return FPhase[static_cast<size_t>(layer)]; }
@@ -116,7 +114,6 @@ private:
   void DisplaceRow(int r, int x0, int x1);
   void DisplaceRun(int r, const TRun& run, int x0, int x1);
   void DisplaceStripe(int part);
-  void CopyStripeRow(int r, int x0, int x1);
   void AdvancePhases(uint32_t elapsed, int32_t speed);
   static void StripeJob(void* self, int part);
 
@@ -154,8 +151,6 @@ private:
   std::vector<double> FShares;         // each part's share of the layer pixels
   std::vector<TPartTime> FPartTimes;  // of the last frame
   int64_t FFrameStartNs = 0;
-  int32_t FCopyLag = 0;             // the largest jitter: how far rows can move up
-  TBitmap32* FCopyTarget = nullptr;  // during RenderWaves only
 };
 
 }  // namespace velmora

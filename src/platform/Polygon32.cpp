@@ -96,6 +96,7 @@ void TPolygon32::Draw(TBitmap32& target, TColor32 color) {
   const int top = int(std::clamp(std::floor(minY), 0.0, double(target.Height())));
   const int bottom = int(std::clamp(std::ceil(maxY), 0.0, double(target.Height())));
   if (left >= right || top >= bottom) return;
+  target.NoteDamage({left, top, right, bottom});
   const int width = right - left, height = bottom - top;
   const int stride = width + 2;
   FCoverage.assign(size_t(stride) * size_t(height), 0.0f);

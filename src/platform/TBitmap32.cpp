@@ -148,11 +148,20 @@ void TBitmap32::Assign(const TBitmap32& source) {
   FStretchFilter = source.FStretchFilter;
 }
 
-void TBitmap32::Fill(TColor32 color) { std::fill(FBits.begin(), FBits.end(), color); }
+void TBitmap32::ReportDamage(const TRect& rect) {
+  const TRect clipped = Intersect(rect, BoundsRect());
+  if (!clipped.Empty()) FDamage.Hook.Proc(FDamage.Hook.Context, clipped);
+}
+
+void TBitmap32::Fill(TColor32 color) {
+  NoteDamage(BoundsRect());
+  std::fill(FBits.begin(), FBits.end(), color);
+}
 
 void TBitmap32::FillRect(int left, int top, int right, int bottom, TColor32 color) {
   TRect r = Intersect({left, top, right, bottom}, BoundsRect());
   if (r.Empty()) return;
+  NoteDamage(r);
   for (int y = r.Top; y < r.Bottom; ++y) std::fill(ScanLine(y) + r.Left, ScanLine(y) + r.Right, color);
 }
 
@@ -170,6 +179,7 @@ void TBitmap32::CopyRectTo(TBitmap32& target, int x, int y, const TRect& source)
   int64_t right = std::min<int64_t>(dx + src.Width(), target.FWidth);
   int64_t bottom = std::min<int64_t>(dy + src.Height(), target.FHeight);
   if (left >= right || top >= bottom) return;
+  target.NoteDamage({int(left), int(top), int(right), int(bottom)});
   size_t bytes = size_t(right - left) * sizeof(TColor32);
   for (int64_t row = top; row < bottom; ++row) {
     const TColor32* from = ScanLine(int(src.Top + (row - dy))) + (src.Left + (left - dx));
@@ -191,6 +201,7 @@ void TBitmap32::DrawTo(TBitmap32& target, const TRect& dest, const TRect& source
   TRect clip = Intersect(dest, target.BoundsRect());
   if (clip.Empty()) return;
   if (FDrawMode == TDrawMode::dmCustom && !FPixelCombine) return;
+  target.NoteDamage(clip);
 
   const int64_t dw = int64_t(dest.Right) - dest.Left, dh = int64_t(dest.Bottom) - dest.Top;
   const int64_t sw = src.Width(), sh = src.Height();
@@ -295,6 +306,7 @@ void TBitmap32::DrawTo(TBitmap32& target, const TRect& dest, const TRect& source
 
 void TBitmap32::SetPixelTS(int x, int y, TColor32 color) {
   if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
+  NoteDamage({x, y, x + 1, y + 1});
   TColor32& p = ScanLine(y)[x];
   p = BlendOver(color, p);
 }
@@ -304,6 +316,7 @@ void TBitmap32::HorzLineTS(int x1, int y, int x2, TColor32 color) {
   if (y < 0 || y >= FHeight || x2 < 0 || x1 >= FWidth) return;
   x1 = std::max(x1, 0);
   x2 = std::min(x2, FWidth - 1);
+  NoteDamage({x1, y, x2 + 1, y + 1});
   TColorBlender blend(color);
   TColor32* row = ScanLine(y);
   for (int x = x1; x <= x2; ++x) row[x] = blend(row[x]);
@@ -346,6 +359,9 @@ void TBitmap32::LineTS(int x1, int y1, int x2, int y2, TColor32 color, bool last
     }
   }
   if (first > last) return;
+  // The line lies in the box of its ends.
+  NoteDamage({std::min(x1, x2), std::min(y1, y2), int(std::min<int64_t>(std::max(x1, x2) + int64_t{1}, INT32_MAX)),
+              int(std::min<int64_t>(std::max(y1, y2) + int64_t{1}, INT32_MAX))});
 
   TColorBlender blend(color);
   // Walk the steps with the remainder of (2 i d + n) / 2n kept incrementally.
@@ -383,6 +399,8 @@ void TBitmap32::Ellipse(int left, int top, int right, int bottom, TColor32 pen, 
   };
   const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(bottom, FHeight);
   const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(right, FWidth);
+  if (x0 >= x1 || y0 >= y1) return;
+  NoteDamage({int(x0), int(y0), int(x1), int(y1)});
   for (int64_t y = y0; y < y1; ++y) {
     TColor32* row = ScanLine(int(y));
     for (int64_t x = x0; x < x1; ++x) {

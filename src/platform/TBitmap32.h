@@ -127,6 +127,19 @@ TPixelAlpha MakePixelAlpha(T* object) {
           const_cast<void*>(static_cast<const void*>(object))};
 }
 
+// Told of every rectangle (already clipped to the bitmap) that a drawing
+// function of TBitmap32 or TPolygon32 is about to change, before it changes
+// it: FillRect, Fill, CopyRectTo and DrawTo onto the bitmap, SetPixelTS,
+// HorzLineTS, LineTS, Ellipse and TPolygon32::Draw. Raw writes (SetPixel,
+// Bits, ScanLine) and the whole-bitmap changes (SetSize, Assign, FlipHorz)
+// are not reported. The hook belongs to the bitmap: copies do not take it.
+using TDamageProc = void (*)(void* context, const TRect& rect);
+struct TDamageHook {
+  TDamageProc Proc = nullptr;
+  void* Context = nullptr;
+  explicit operator bool() const { return Proc != nullptr; }
+};
+
 class TBitmap32 {
 public:
   TBitmap32() = default;
@@ -189,6 +202,14 @@ public:
   const TPixelAlpha& PixelAlpha() const { return FPixelAlpha; }
   void SetPixelAlpha(TPixelAlpha query) { FPixelAlpha = query; }
 
+  // None at creation (see TDamageHook).
+  void SetDamageHook(TDamageHook hook) { FDamage.Hook = hook; }
+  // Reports a rectangle about to change to the hook, clipped; for drawing
+  // code outside this class that writes through ScanLine.
+  void NoteDamage(const TRect& rect) {
+    if (FDamage.Hook) ReportDamage(rect);
+  }
+
   // ---- Drawing this bitmap onto another ----------------------------------------
 
   // The whole bitmap onto target with its top-left corner at (x, y), unscaled,
@@ -245,6 +266,15 @@ private:
     TScratch& operator=(TScratch&&) noexcept = default;
   };
 
+  // The damage hook, left behind by copies.
+  struct TOwnHook {
+    TDamageHook Hook;
+    TOwnHook() = default;
+    TOwnHook(const TOwnHook&) {}
+    TOwnHook& operator=(const TOwnHook&) { return *this; }
+  };
+  void ReportDamage(const TRect& rect);
+
   int FWidth = 0;
   int FHeight = 0;
   TPixelBuffer FBits;
@@ -254,6 +284,7 @@ private:
   TPixelCombine FPixelCombine;
   TPixelAlpha FPixelAlpha;
   TScratch FScratch;
+  TOwnHook FDamage;
 };
 
 }  // namespace velmora

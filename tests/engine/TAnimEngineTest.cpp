@@ -35,9 +35,11 @@ public:
     });
     probe.join();
     target.FillRect(FLeft, FTop, FLeft + FSize, FTop + FSize, FColour);
+    FLeft += Step;
   }
 
   int Draws = 0;
+  int Step = 0;  // pixels to the right after each draw
   bool LockFreeWhileDrawing = false;
 
 private:
@@ -92,26 +94,24 @@ bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
 
 }  // namespace
 
-TEST(AnimEngine, WaterAloneIsTheFrameAndFrameBitmapStaysEmpty) {
+TEST(AnimEngine, WaterAloneIsTheFrameWithNothingToPutBack) {
   EngineFixture f;
   f.Start();
   f.Clock.Advance(32);
   f.Engine.RenderFrame();
-  EXPECT_EQ(f.Engine.FrameBitmap().Width(), 0);
-  EXPECT_EQ(f.Engine.FrameBitmap().Height(), 0);
   EXPECT_EQ(&f.Engine.OutputBitmap(), &f.Engine.WaveBitmap());
+  EXPECT_EQ(f.Engine.Underlay().SavedPixels(), 0u);
   EXPECT_FALSE(SamePixels(f.Engine.OutputBitmap(), f.Project.Background));  // the band moved
 }
 
-TEST(AnimEngine, HiddenObjectsStillComposeTheFrame) {
+TEST(AnimEngine, HiddenObjectsDrawNothing) {
   EngineFixture f;
   TSquareObject& square = f.AddSquare(2, 2, 10, 0xFFFF0000u, false);
   f.Start();
   f.Clock.Advance(32);
   f.Engine.RenderFrame();
-  EXPECT_EQ(&f.Engine.OutputBitmap(), &f.Engine.FrameBitmap());
-  EXPECT_TRUE(SamePixels(f.Engine.FrameBitmap(), f.Engine.WaveBitmap()));
   EXPECT_EQ(square.Draws, 0);
+  EXPECT_EQ(f.Engine.Underlay().SavedPixels(), 0u);
 }
 
 TEST(AnimEngine, LaterObjectsCoverEarlierOnesAndEachIsDrawnUnderItsLock) {
@@ -189,7 +189,6 @@ TEST(AnimEngine, ClockSideIsAnEighthOfTheWidthRoundedToEven) {
     f.Start();
     EXPECT_EQ(f.Engine.Clock().Width(), side);
     EXPECT_EQ(f.Engine.Clock().Height(), side);
-    EXPECT_EQ(&f.Engine.OutputBitmap(), &f.Engine.FrameBitmap());
   }
 }
 
@@ -202,7 +201,6 @@ TEST(AnimEngine, SetWeatherCreatesTheProjectsEffectAndRecreatesItOnEveryCall) {
   f.Project.Weather.SpeedIndex = 10;
   f.Start();
   EXPECT_EQ(dynamic_cast<const TSnow*>(f.Engine.WeatherEffect()), nullptr);  // not switched on
-  EXPECT_EQ(f.Engine.FrameBitmap().Width(), 64);
   f.Engine.SetWeather(true);
   ASSERT_NE(dynamic_cast<const TSnow*>(f.Engine.WeatherEffect()), nullptr);
   auto before = dynamic_cast<const TSnow*>(f.Engine.WeatherEffect())->Flakes();
@@ -213,21 +211,22 @@ TEST(AnimEngine, SetWeatherCreatesTheProjectsEffectAndRecreatesItOnEveryCall) {
   EXPECT_TRUE(moved);
   f.Clock.Advance(32);
   f.Engine.RenderFrame();
-  EXPECT_EQ(&f.Engine.OutputBitmap(), &f.Engine.FrameBitmap());
+  EXPECT_GT(f.Engine.Underlay().SavedPixels(), 0u);  // the flakes
   f.Engine.SetWeather(false);
   EXPECT_EQ(dynamic_cast<const TSnow*>(f.Engine.WeatherEffect()), nullptr);
-  EXPECT_EQ(&f.Engine.OutputBitmap(), &f.Engine.WaveBitmap());
 }
 
-TEST(AnimEngine, WeatherKindWithoutEffectStillComposesTheWaves) {
-  EngineFixture f;
+TEST(AnimEngine, WeatherKindWithoutEffectShowsTheWaves) {
+  EngineFixture f, plain;
   f.Project.Weather.Kind = 0;
   f.Start();
+  plain.Start();
   f.Engine.SetWeather(true);  // an owner would not, but the frame stays sound
-  f.Clock.Advance(32);
-  f.Engine.RenderFrame();
-  EXPECT_EQ(&f.Engine.OutputBitmap(), &f.Engine.FrameBitmap());
-  EXPECT_TRUE(SamePixels(f.Engine.FrameBitmap(), f.Engine.WaveBitmap()));
+  for (EngineFixture* e : {&f, &plain}) {
+    e->Clock.Advance(32);
+    e->Engine.RenderFrame();
+  }
+  EXPECT_TRUE(SamePixels(f.Engine.OutputBitmap(), plain.Engine.OutputBitmap()));
 }
 
 TEST(AnimEngine, EmptyBackgroundGivesFramesWithoutRowsAndPhasesStillAdvance) {
@@ -260,21 +259,49 @@ TEST(AnimEngine, SameSeedAndClockGiveTheSameFrames) {
   }
 }
 
-// The copy onto the frame bitmap runs inside the wave pass, row by row as rows
-// become final; with jitter moving pixels up it must still copy the finished rows.
-TEST(AnimEngineThreads, ComposedFrameEqualsTheFinishedWavesWithJitterOnAnyThreadCount) {
-  for (int threads : {1, 2, 3}) {
-    EngineFixture f(97, 64);
-    f.AddSquare(0, 0, 1, 0xFFFFFFFFu, false);  // composes, draws nothing
-    f.Project.WaveParams[0].Jitter = 9;
-    f.Project.WaveParams[0].Direction = 0;
-    f.Project.WaveParams[0].WaveSpeed = 40;
-    f.Options.Threads = threads;
-    f.Start();
-    for (int i = 0; i < 4; ++i) {
-      f.Clock.Advance(32);
-      f.Engine.RenderFrame();
-      ASSERT_TRUE(SamePixels(f.Engine.FrameBitmap(), f.Engine.WaveBitmap())) << threads << " threads, frame " << i;
+// The frame is composed on the wave bitmap, and what is drawn over the waves
+// is put back before the next wave pass: outside what a frame drew, it shows
+// exactly the waves of an engine that draws nothing over them, frame after
+// frame, while squares, flakes and the clock move over jittered waves (a
+// pixel left behind by any of them would show once it has moved on).
+TEST(AnimEngineThreads, WhatIsDrawnOverTheWavesNeverReachesThem) {
+  // Snow (flakes up to 9 pixels: discs) and slanted rain (lines).
+  const TWeatherParam snow{1, 120, 6, 9, 0, 8}, rain{2, 80, 6, 20, 12, 8};
+  for (auto [threads, weather] : {std::pair{1, snow}, std::pair{2, snow}, std::pair{1, rain}, std::pair{2, rain}}) {
+    EngineFixture busy(97, 64), plain(97, 64);
+    for (EngineFixture* f : {&busy, &plain}) {
+      TWaveParam& wave = f->Project.WaveParams[0];
+      wave.Jitter = 9;
+      wave.Direction = 0;
+      wave.WaveSpeed = 40;
+      f->Options.Threads = threads;
+    }
+    busy.AddSquare(0, 10, 12, 0xFFFF0000u).Step = 5;
+    busy.AddSquare(60, 20, 20, 0x80FFFF00u).Step = -3;  // blended over the red one when they meet
+    busy.Project.Weather = weather;
+    busy.Options.ShowClock = true;
+    busy.Options.ClockPos = 3;
+    busy.Start();
+    busy.Engine.SetWeather(true);
+    plain.Start();
+    for (int i = 0; i < 12; ++i) {
+      for (EngineFixture* f : {&busy, &plain}) {
+        f->Clock.Advance(32);
+        f->Engine.RenderFrame();
+      }
+      // The rectangles drawn in this frame, as the underlay saved them.
+      TBitmap32 drawn(97, 64);
+      for (const TRect& r : busy.Engine.Underlay().Rects()) drawn.FillRect(r.Left, r.Top, r.Right, r.Bottom, 1);
+      ASSERT_GT(busy.Engine.Underlay().SavedPixels(), 0u);
+      int differing = 0, outside = 0;
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 97; ++x) {
+          if (drawn.Pixel(x, y) != 0) continue;
+          ++outside;
+          differing += busy.Engine.OutputBitmap().Pixel(x, y) != plain.Engine.OutputBitmap().Pixel(x, y);
+        }
+      ASSERT_GT(outside, 97 * 64 / 3) << "frame " << i;
+      ASSERT_EQ(differing, 0) << "weather " << weather.Kind << ", " << threads << " threads, frame " << i;
     }
   }
 }
