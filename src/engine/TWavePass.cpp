@@ -85,6 +85,8 @@ void TWavePass::Build(const TBitmap32& background, const TBitmap32& areaMask, co
   BuildRuns();
   BuildStripes();
   FRowValues.assign(static_cast<size_t>(FHeight) * LayerCount, TRowValues{});
+  FRowBases.assign(static_cast<size_t>(FHeight) * LayerCount, TRowBase{});
+  FRowKey.fill(TRowKey{});
   FColumnOffsets.assign(static_cast<size_t>(FWidth), 0);
 }
 
@@ -265,11 +267,10 @@ void TWavePass::RenderWaves(uint32_t elapsed, int32_t speed) {
   AdvancePhases(elapsed, speed);
 }
 
-// Layer start, perspective start and, for every row, the amplitude, frequency
-// and the row's vertical offset and horizontal shift of each layer that spans
-// the row. A layer outside its rows keeps the values of its last row.
+// What a frame needs of each record; a layer's row bases are made again
+// whenever a record field they depend on has changed (a live preview edits
+// the records between frames).
 void TWavePass::ComputeRowValues() {
-  std::array<long double, LayerCount> a{}, f{}, da{}, df{};
   for (size_t i = 0; i < LayerCount; ++i) {
     const TWaveParam& param = *FWaveParams[i];
     TLayerFrame& layer = FLayerFrame[i];
@@ -279,40 +280,59 @@ void TWavePass::ComputeRowValues() {
     layer.WaveOn = param.WaveOn;
     layer.HorzShift = param.HorzShift;
     layer.Perspective = param.Perspective;
-    a[i] = param.Amplitude;
-    f[i] = param.Frequency / (360.0L / static_cast<long double>(layer.WaveLength));
-    if (layer.Perspective) {
-      a[i] = 0;
-      int32_t n = FMaxRow[i] - FMinRow[i];
-      if (n != 0) {
-        da[i] = param.Amplitude / static_cast<long double>(n);
-        df[i] = f[i] / n;
-      } else {
-        da[i] = param.Amplitude;
-        df[i] = f[i];
-      }
+    const TRowKey key{param.Amplitude, param.Frequency, layer.WaveLength, param.Perspective, true};
+    if (!(key == FRowKey[i])) {
+      BuildRowBases(i);
+      FRowKey[i] = key;
+    }
+    ComputeLayerRows(i);
+  }
+}
+
+// For every row the layer spans, from its first row down: the amplitude and
+// frequency (which perspective grows and shrinks row by row) and the part of
+// the row's angle that does not depend on the phase.
+void TWavePass::BuildRowBases(size_t i) {
+  const TWaveParam& param = *FWaveParams[i];
+  const TLayerFrame& layer = FLayerFrame[i];
+  long double a = param.Amplitude;
+  long double f = param.Frequency / (360.0L / static_cast<long double>(layer.WaveLength));
+  long double da = 0, df = 0;
+  if (layer.Perspective) {
+    a = 0;
+    int32_t n = FMaxRow[i] - FMinRow[i];
+    if (n != 0) {
+      da = param.Amplitude / static_cast<long double>(n);
+      df = f / n;
+    } else {
+      da = param.Amplitude;
+      df = f;
     }
   }
   const long double height = FHeight;
-  for (int r = 0; r < FHeight; ++r) {
-    TRowValues* row = FRowValues.data() + static_cast<size_t>(r) * LayerCount;
-    for (size_t i = 0; i < LayerCount; ++i) {
-      if (r >= FMinRow[i] && r <= FMaxRow[i]) {
-        const TLayerFrame& layer = FLayerFrame[i];
-        if (layer.Perspective) {
-          a[i] = a[i] + da[i];
-          f[i] = f[i] - 0.8L * df[i];
-        }
-        long double t = (FHeight - r) * f[i] * 360.0L / height + layer.Phase;
-        int64_t angle = RoundInline(t);
-        row[i].A = a[i];
-        row[i].F = f[i];
-        row[i].V = static_cast<int32_t>(RoundInline(TableCos(angle % layer.WaveLength) * a[i]));
-        row[i].H = static_cast<int32_t>(RoundInline(FDegCosTable[static_cast<size_t>(angle % 360 + 359)] * a[i]));
-      } else if (r > 0) {
-        row[i] = row[static_cast<ptrdiff_t>(i) - LayerCount];
-      }
+  TRowBase* bases = FRowBases.data() + i * static_cast<size_t>(FHeight);
+  for (int r = std::max(0, FMinRow[i]); r <= FMaxRow[i] && r < FHeight; ++r) {
+    if (layer.Perspective) {
+      a = a + da;
+      f = f - 0.8L * df;
     }
+    bases[r] = TRowBase{a, f, (FHeight - r) * f * 360.0L / height};
+  }
+}
+
+// The frame's values of every row the layer spans: the angle is the row's
+// base plus the phase; the row's vertical offset and horizontal shift follow.
+void TWavePass::ComputeLayerRows(size_t i) {
+  const TLayerFrame& layer = FLayerFrame[i];
+  const TRowBase* bases = FRowBases.data() + i * static_cast<size_t>(FHeight);
+  for (int r = std::max(0, FMinRow[i]); r <= FMaxRow[i] && r < FHeight; ++r) {
+    const TRowBase& base = bases[r];
+    const int64_t angle = RoundInline(base.M + layer.Phase);
+    TRowValues& row = FRowValues[static_cast<size_t>(r) * LayerCount + i];
+    row.A = base.A;
+    row.F = base.F;
+    row.V = static_cast<int32_t>(RoundInline(TableCos(angle % layer.WaveLength) * base.A));
+    row.H = static_cast<int32_t>(RoundInline(FDegCosTable[static_cast<size_t>(angle % 360 + 359)] * base.A));
   }
 }
 

@@ -87,6 +87,20 @@ private:
     int32_t V;      // vertical offset of the row
     int32_t H;      // horizontal shift of the row
   };
+  // A row's values that do not change from frame to frame.
+  struct TRowBase {
+    long double A;  // amplitude
+    long double F;  // frequency
+    long double M;  // the row's angle without the phase
+  };
+  // The record fields the row bases of a layer were made from.
+  struct TRowKey {
+    int32_t Amplitude = 0, Frequency = 0;
+    int64_t WaveLength = 0;
+    bool Perspective = false;
+    bool Valid = false;
+    friend bool operator==(const TRowKey&, const TRowKey&) = default;
+  };
   // What a frame needs of one record, read once per frame.
   struct TLayerFrame {
     int64_t WaveLength;
@@ -111,6 +125,8 @@ private:
   void PlaceStripes();
   void Rebalance();
   void ComputeRowValues();
+  void BuildRowBases(size_t layer);
+  void ComputeLayerRows(size_t layer);
   void DisplaceRow(int r, int x0, int x1);
   void DisplaceRun(int r, const TRun& run, int x0, int x1);
   void DisplaceStripe(int part);
@@ -141,7 +157,9 @@ private:
 
   std::vector<TRun> FRuns;
   std::vector<uint32_t> FRowRuns;  // runs of row r: FRowRuns[r] .. FRowRuns[r + 1] - 1
-  std::vector<TRowValues> FRowValues;  // Height rows of LayerCount entries
+  std::vector<TRowValues> FRowValues;  // Height rows of LayerCount entries; rows a layer spans only
+  std::vector<TRowBase> FRowBases;     // LayerCount layers of Height rows; rows the layer spans only
+  std::array<TRowKey, LayerCount> FRowKey{};
   std::array<TLayerFrame, LayerCount> FLayerFrame{};
   std::vector<int32_t> FColumnOffsets;  // directions 2 to 5: the offset of each column in the current row
 

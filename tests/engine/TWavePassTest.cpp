@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "WaveReference.h"
 #include "engine/TWavePass.h"
@@ -408,6 +409,37 @@ INSTANTIATE_TEST_SUITE_P(
                       MixedCase{"JitterAtTheEdges", 61, 36, {0, 1, 0, 1, 1, 0}, false, false, true, true, 5, 360, true},
                       MixedCase{"NoWaveOnAtTheEdges", 59, 30, {2, 3, 0, 1, 4, 5}, true, true, true, false, 6, 360, true}),
     [](const ::testing::TestParamInfo<MixedCase>& info) { return std::string(info.param.Name); });
+
+// The records are read on every frame (a live preview edits them): after a
+// change of amplitude, frequency, wave length or perspective the next frame
+// is the one a pass built with the new records would draw from the same state.
+TEST(WavePass, EditedRecordsTakeEffectOnTheNextFrame) {
+  MixedCase c{"Edited", 90, 70, {1, 0, 3, 1, 2, 0}, true, true, true, true, 4, 360};
+  const std::vector<std::function<void(std::array<TWaveParam, 8>&)>> edits = {
+      [](auto& p) { p[0].Amplitude += 5; },
+      [](auto& p) { p[1].Frequency = 3; },
+      [](auto& p) { p[2].WaveLength = 120; },
+      [](auto& p) { p[3].Perspective = !p[3].Perspective; },
+      [](auto& p) { p[4].Amplitude = 0; p[5].Frequency += 9; },
+  };
+  for (size_t e = 0; e < edits.size(); ++e) {
+    Scene edited(c.W, c.H);
+    Configure(edited, c);
+    edited.Build(77);
+    for (int frame = 0; frame < 3; ++frame) edited.Pass.RenderWaves(40, 100);
+    edits[e](edited.Params);
+    Scene fresh(c.W, c.H);
+    Configure(fresh, c);
+    edits[e](fresh.Params);
+    fresh.Build(77);
+    for (int i = 0; i < 8; ++i) fresh.Pass.SetPhase(i, edited.Pass.Phase(i));
+    std::copy(edited.Wave.Bits(), edited.Wave.Bits() + size_t(c.W) * c.H, fresh.Wave.Bits());
+    edited.Pass.RenderWaves(40, 100);
+    fresh.Pass.RenderWaves(40, 100);
+    EXPECT_TRUE(std::equal(edited.Wave.Bits(), edited.Wave.Bits() + size_t(c.W) * c.H, fresh.Wave.Bits()))
+        << "edit " << e;
+  }
+}
 
 // The split of the columns follows the threads' speeds: shares move halfway
 // to those that end every part together, and always sum to 1.
