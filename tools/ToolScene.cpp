@@ -45,7 +45,12 @@ std::optional<TScreenSize> ParseSize(const std::string& text) {
 }
 
 TToolScene::TToolScene(TManualClock& clock, uint32_t seed) : FClock(clock), FObjectSeeds(seed ^ 0x5EEDF00Du) {
-  TNotifier toStderr = [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); };
+  // A saver's object definitions store the author's own picture paths, which
+  // never exist here; its container supplies every picture right after
+  // reading, so only what goes wrong after that is told (as the saver does).
+  TNotifier toStderr = [this](const std::string& message) {
+    if (FTellObjects) std::fprintf(stderr, "%s\n", message.c_str());
+  };
   // Every object list the project makes is stepped by hand on the virtual
   // clock, with seeds drawn from one generator in list order.
   auto setup = [this, toStderr](TAnimObjects& objects) {
@@ -77,12 +82,15 @@ bool TToolScene::Load(const std::string& fileName) {
     // A folder of this run's own, so that runs side by side never share one.
     options.ProgramFileName = "velmora-tool-" + std::to_string(getpid());
     FExtractor = std::make_unique<TProjectExtractor>(*FProject, options);
+    FTellObjects = false;
     try {
       FExtractor->ExtractAndLoad(fileName);
     } catch (const std::exception& e) {
+      FTellObjects = true;
       FError = e.what();
       return false;
     }
+    FTellObjects = true;
     if (FExtractor->ProjectFile().empty()) {
       FError = fileName + ": the container names no project file";
       return false;

@@ -51,6 +51,7 @@ private:
   std::unique_ptr<TProject> FProject;
   std::unique_ptr<TProjectExtractor> FExtractor;
   std::string FError;
+  bool FTellObjects = true;  // off while a saver's container is unpacked and read
 };
 
 }  // namespace velmora::tools

@@ -148,10 +148,13 @@ TEST(RenderTool, SaverFilesAreUnpackedAndEverythingUnpackedIsRemoved) {
   const std::string project = scenewriter::WriteSceneProject(dir.Path(), spec);
   const std::string tmp = dir / "tmp";
   std::filesystem::create_directories(tmp);
-  auto r = testsupport::Run("TMPDIR='" + tmp + "' " + ToolPath() + " render '" + saver + "' --frames 4 --out '" + (dir / "saver") +
-               "' 2>&1");
-  ASSERT_EQ(r.ExitCode, 0) << r.Output;
+  auto r = testsupport::RunTool(dir.Path(), "render '" + saver + "' --frames 4 --out '" + (dir / "saver") + "'",
+                                "TMPDIR='" + tmp + "'");
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  // The pictures' stored names are not found before the container supplies
+  // them; that is not worth telling.
+  EXPECT_EQ(r.Err, "");
   // The objects found their unpacked pictures: the frames equal those of the
   // bare project whose objects name the same pictures directly.
   ASSERT_EQ(Render(project, dir / "bare").ExitCode, 0);
