@@ -109,7 +109,7 @@ int Bench(const TBenchOptions& o) {
     const size_t pixels = size_t(width) * size_t(height);
     std::vector<TColor32> from(std::max<size_t>(pixels, 1), 0x12345678u), to(from.size(), 0);
 
-    for (long long n = 0; n < o.Frames; ++n) {
+    for (long long n = 0; n < o.Frames && !scene.Interrupted(); ++n) {
       // The objects move between frames, outside the measured time, as their
       // workers would.
       clock.Advance(32);
@@ -127,6 +127,7 @@ int Bench(const TBenchOptions& o) {
       from.swap(to);
     }
   }
+  if (scene.Interrupted()) return 1;  // the signal takes effect once the scene is gone
   const double frame = Median(frameMs), waves = Median(wavesMs), copy = Median(copyMs);
   const int objects = project.Objects ? project.Objects->Count() : 0;
   std::printf("scene %s: %dx%d, %d objects, weather kind %d, clock %s, %d thread(s), %lld frames\n", o.File.c_str(),

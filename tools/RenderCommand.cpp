@@ -190,6 +190,10 @@ int Render(const TRenderOptions& o) {
     if (o.Window) screen.SetSize(o.Window->Width, o.Window->Height);
     uint64_t elapsed = 0;
     for (long long n = 1; n <= o.Frames; ++n) {
+      if (scene.Interrupted()) {
+        status = 1;
+        break;
+      }
       clock.Advance(static_cast<uint32_t>(o.Step));
       elapsed += static_cast<uint64_t>(o.Step);
       clock.SetTimeOfDay(TimeAfter(startTime, elapsed));

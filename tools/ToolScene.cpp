@@ -45,6 +45,7 @@ std::optional<TScreenSize> ParseSize(const std::string& text) {
 }
 
 TToolScene::TToolScene(TManualClock& clock, uint32_t seed) : FClock(clock), FObjectSeeds(seed ^ 0x5EEDF00Du) {
+  FHold.emplace();
   // A saver's object definitions store the author's own picture paths, which
   // never exist here; its container supplies every picture right after
   // reading, so only what goes wrong after that is told (as the saver does).
@@ -107,16 +108,19 @@ bool TToolScene::Load(const std::string& fileName) {
 }
 
 bool TToolScene::CleanUp() {
-  if (!FExtractor) return true;
-  try {
-    FExtractor->CleanUp();
-  } catch (const std::exception& e) {
-    FError = e.what();
+  bool removed = true;
+  if (FExtractor) {
+    try {
+      FExtractor->CleanUp();
+    } catch (const std::exception& e) {
+      FError = e.what();
+      removed = false;
+    }
     FExtractor.reset();
-    return false;
   }
-  FExtractor.reset();
-  return true;
+  // A signal that came meanwhile takes effect now.
+  FHold.reset();
+  return removed;
 }
 
 }  // namespace velmora::tools

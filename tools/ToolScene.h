@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/TClock.h"
+#include "platform/TSignalHold.h"
 #include "platform/TRandom.h"
 #include "project/TProject.h"
 #include "startup/TProjectExtractor.h"
@@ -45,7 +46,14 @@ public:
 
   TProject& Project() { return *FProject; }
 
+  // Whether Ctrl+C, a hang-up, a kill or a closed output pipe has come: the
+  // frame loops stop, and the signal takes effect once everything unpacked
+  // is removed.
+  bool Interrupted() const { return FHold.has_value() && FHold->Pending(); }
+
 private:
+  // First: held before any thread starts, released after the cleanup.
+  std::optional<TSignalHold> FHold;
   TManualClock& FClock;
   TRandom FObjectSeeds;
   std::unique_ptr<TProject> FProject;

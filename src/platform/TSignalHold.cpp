@@ -6,11 +6,30 @@
 
 namespace velmora {
 
+namespace {
+
+constexpr std::initializer_list<int> HeldSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+}  // namespace
+
 TSignalHold::TSignalHold() {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, s);
+  for (int s : HeldSignals) sigaddset(&set, s);
   pthread_sigmask(SIG_BLOCK, &set, &FSaved);
+}
+
+bool TSignalHold::Pending() const {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  for (int s : HeldSignals) {
+    // A signal this process ignores (a background job's Ctrl+C) stops nothing.
+    struct sigaction action {};
+    if (sigismember(&pending, s) == 1 && sigaction(s, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) {
+      return true;
+    }
+  }
+  return false;
 }
 
 TSignalHold::~TSignalHold() { pthread_sigmask(SIG_SETMASK, &FSaved, nullptr); }

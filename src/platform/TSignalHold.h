@@ -1,7 +1,8 @@
 #pragma once
-// Holds back the signals that end the process (Ctrl+C, hang-up, kill, quit)
-// while a temporary file or folder exists; a signal that arrived meanwhile
-// takes effect once the hold ends and the old mask is back.
+// Holds back the signals that end the process (Ctrl+C, hang-up, kill, quit,
+// a write to a closed pipe) while a temporary file or folder exists; a
+// signal that arrived meanwhile takes effect once the hold ends and the old
+// mask is back. Threads started during the hold inherit it.
 #include <signal.h>
 
 namespace velmora {
@@ -12,6 +13,10 @@ public:
   ~TSignalHold();
   TSignalHold(const TSignalHold&) = delete;
   TSignalHold& operator=(const TSignalHold&) = delete;
+
+  // Whether one of the held signals has arrived: a long job stops early,
+  // removes what it made, and the signal then takes effect.
+  bool Pending() const;
 
 private:
   sigset_t FSaved;

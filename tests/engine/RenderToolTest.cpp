@@ -141,6 +141,34 @@ TEST(RenderTool, ScreenSizeStretchesOrCentresAsTheSaverDoes) {
   EXPECT_EQ(centred.Pixel(240, 100), 0xFF000000u);
 }
 
+// Ctrl+C, a kill or a closed output pipe in the middle of a long render of a
+// saver: the render stops after the frame under way, the unpacked files go,
+// and the signal then ends the tool as it would have.
+TEST(RenderTool, ASignalMidwayStillRemovesWhatTheSaverUnpacked) {
+  TempDir dir;
+  scenewriter::TSceneSpec spec{.Width = 160, .Height = 100, .Objects = 2};
+  const std::string saver = scenewriter::WriteSceneSaver(dir.Path(), spec);
+  for (const char* signal : {"INT", "TERM", "HUP"}) {
+    const std::string tmp = dir / (std::string("tmp-") + signal), out = dir / (std::string("out-") + signal);
+    std::filesystem::create_directories(tmp);
+    const std::string script = dir / "signal.sh";
+    // Job control on, so that the background job keeps the default Ctrl+C.
+    testsupport::WriteText(script, "set -m\nTMPDIR='" + tmp + "' " + ToolPath() + " render '" + saver +
+                                       "' --frames 100000 --out '" + out + "' >/dev/null 2>&1 &\npid=$!\n"
+                                       "while [ ! -e '" + out + "/frame-0002.png' ]; do sleep 0.02; done\n"
+                                       "kill -" + signal + " $pid\nwait $pid\necho $?\n");
+    auto r = testsupport::Run("bash '" + script + "'");
+    const int expected = 128 + (std::string(signal) == "INT" ? 2 : std::string(signal) == "TERM" ? 15 : 1);
+    EXPECT_EQ(r.Output, std::to_string(expected) + "\n") << signal;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << signal;
+  }
+  // A closed pipe: bench writes its figures to a reader that has gone.
+  const std::string tmp = dir / "tmp-pipe";
+  std::filesystem::create_directories(tmp);
+  testsupport::Run("TMPDIR='" + tmp + "' " + ToolPath() + " bench '" + saver + "' --frames 3 2>/dev/null | true");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
 TEST(RenderTool, SaverFilesAreUnpackedAndEverythingUnpackedIsRemoved) {
   TempDir dir;
   scenewriter::TSceneSpec spec{.Width = 160, .Height = 100, .Objects = 3};
