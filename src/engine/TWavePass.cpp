@@ -146,7 +146,8 @@ void TWavePass::BuildJitter(TRandom& random) {
     FLayerMaxJitter[static_cast<size_t>(i)] = largest;
   }
   // The same offsets in pixels (j * Width) for the unclamped form, which runs
-  // only where j lies above no row and the whole picture's index fits 32 bits.
+  // only on rows where no jitter reaches past the picture's top or bottom, and
+  // only when every pixel index of the picture fits 32 bits.
   FIndexFits = int64_t(FWidth) * int64_t(FHeight) <= std::numeric_limits<int32_t>::max();
   FJitterRows.assign(FIndexFits ? FJitterTable.size() : 0, 0);
   for (size_t k = 0; k < FJitterRows.size(); ++k) {
