@@ -7,6 +7,7 @@
 // the dividend's sign, which is exactly what the file formats and the motion
 // arithmetic expect, so plain operators are used for div and rem.
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 
@@ -22,14 +23,21 @@ inline int64_t Round(long double value) { return static_cast<int64_t>(std::rintl
 
 // Round without a library call, for the inner loops: adding 1.5 * 2^63
 // leaves no fraction bits, so the FPU rounds in its default mode (halves to
-// even), as Round does. A value beyond the 64-bit range gives the FPU's
-// "integer indefinite", the smallest int64_t.
+// even), as Round does. The sum lies in (2^63, 2^64), so its 64-bit mantissa
+// (the first eight bytes of the 80-bit value) is the sum itself as an
+// integer: reading it back saves converting with the truncating rounding
+// mode, which costs two slow control-word changes per value. A value beyond
+// the 64-bit range gives the FPU's "integer indefinite", the smallest int64_t.
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the rounding needs the 64-bit mantissa of x86-64's 80-bit long double");
 inline int64_t RoundInline(long double value) {
-  if (std::fabs(value) < 0x1p62L) {
+  // Below 2^62 - 1 even the rounded value keeps the sum under 2^64.
+  if (std::fabs(value) < 0x1p62L - 1) {
     constexpr long double magic = 0x1.8p63L;
-    return static_cast<int64_t>((value + magic) - magic);
+    const long double sum = value + magic;
+    uint64_t mantissa;
+    std::memcpy(&mantissa, &sum, sizeof mantissa);
+    return static_cast<int64_t>(mantissa - 0xC000000000000000u);
   }
   if (!(std::fabs(value) < 0x1p63L)) return std::numeric_limits<int64_t>::min();
   return Round(value);

@@ -23,10 +23,12 @@ TEST(Round, ExtendedPrecisionKeepsAHalfThatDoubleWouldLose) {
 }
 
 // The inline form agrees with Round wherever Round has an int64_t result,
-// across the switch from the added constant to the library call at 2^62.
+// across the switch from the added constant to the library call just below
+// 2^62 (where a value rounding up to 2^62 would carry the sum out of its range).
 TEST(RoundInline, AgreesWithRoundUpToTheEdgesOfTheRange) {
   const long double cases[] = {0.5L, 1.5L, 2.5L, -0.5L, -2.5L, 2.4999999L, -7.6L, 9007199254740992.5L,
-                               0x1p62L - 0.5L, 0x1p62L, -0x1p62L, 0x1p62L + 1, 0x1p63L - 1, -0x1p63L + 1};
+                               0x1p62L - 2.5L, 0x1p62L - 1.5L, -(0x1p62L - 1.5L), 0x1p62L - 1, 0x1p62L - 0.5L,
+                               -(0x1p62L - 0.5L), 0x1p62L, -0x1p62L, 0x1p62L + 1, 0x1p63L - 1, -0x1p63L + 1};
   for (long double value : cases) EXPECT_EQ(RoundInline(value), Round(value)) << static_cast<double>(value);
 }
 
