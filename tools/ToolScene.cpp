@@ -84,14 +84,15 @@ bool TToolScene::Load(const std::string& fileName) {
     options.ProgramFileName = "velmora-tool-" + std::to_string(getpid());
     FExtractor = std::make_unique<TProjectExtractor>(*FProject, options);
     FTellObjects = false;
+    bool loaded = true;
     try {
       FExtractor->ExtractAndLoad(fileName);
     } catch (const std::exception& e) {
-      FTellObjects = true;
       FError = e.what();
-      return false;
+      loaded = false;
     }
     FTellObjects = true;
+    if (!loaded) return false;
     if (FExtractor->ProjectFile().empty()) {
       FError = fileName + ": the container names no project file";
       return false;

@@ -429,21 +429,17 @@ void DisplaceUnclamped(const TSpan& s, int x0, int x1) {
 
 template <bool kShift, bool kJitterTarget, bool kJitterSource>
 void DisplaceRowSpan(const TSpan& s, int x0, int x1) {
-  if constexpr (kJitterSource) {
-    if (s.JitterRows != nullptr) {
-      // The columns whose shifted column needs no clamping: S <= x <= LastColumn + S.
-      int a = x0, b = x1;
-      if constexpr (kShift) {
-        a = int(std::clamp<int64_t>(s.Shift, x0, x1));
-        b = int(std::clamp<int64_t>(int64_t(s.LastColumn) + s.Shift + 1, a, x1));
-      }
-      for (int x = x0; x < a; ++x) DisplacePixel<kShift, kJitterTarget, kJitterSource>(s, x, s.RowSource);
-      DisplaceUnclamped<kShift, kJitterTarget>(s, a, b);
-      for (int x = b; x < x1; ++x) DisplacePixel<kShift, kJitterTarget, kJitterSource>(s, x, s.RowSource);
-      return;
-    }
+  // Columns a .. b - 1 take the unclamped form when the rows allow it: all
+  // of them, or with a shift those whose shifted column needs no clamping
+  // (S <= x <= LastColumn + S).
+  int a = x1, b = x1;
+  if (kJitterSource && s.JitterRows != nullptr) {
+    a = kShift ? int(std::clamp<int64_t>(s.Shift, x0, x1)) : x0;
+    b = kShift ? int(std::clamp<int64_t>(int64_t(s.LastColumn) + s.Shift + 1, a, x1)) : x1;
   }
-  for (int x = x0; x < x1; ++x) DisplacePixel<kShift, kJitterTarget, kJitterSource>(s, x, s.RowSource);
+  for (int x = x0; x < a; ++x) DisplacePixel<kShift, kJitterTarget, kJitterSource>(s, x, s.RowSource);
+  if constexpr (kJitterSource) DisplaceUnclamped<kShift, kJitterTarget>(s, a, b);
+  for (int x = b; x < x1; ++x) DisplacePixel<kShift, kJitterTarget, kJitterSource>(s, x, s.RowSource);
 }
 
 // Directions 2 to 5: each pixel's source row from its column's own offset.
