@@ -43,6 +43,24 @@
 // quotient is within 1/2 of n / W for n < 2^51), so the table holds its
 // entries three times over, for k from -W to 2W - 1.
 //
+// Fixed point. A run long enough for the table follows the angle in whole
+// multiples of 2^-32 degree instead, reduced by WaveLength: b(x) stands for
+// (t + 1/2) rem W at column x and grows by the column step s = C rem W (or
+// W - that when u falls with x), both rounded once to the grid; additions
+// and the reduction of integers are exact. A run where t is at most 0 follows
+// -t (Round(-t) = -Round(t)); a run where t changes sign takes the double
+// form (an end whose sign is misread lies within rounding of 0, where both
+// round to 0). Against the real angle T, the start (rounded in extended precision,
+// then to the grid) is off by at most 2^-33 + 2^-62 * (|m| + |T| + 1), and
+// each of the at most L steps of a run of L columns by 2^-33 + 2^-62 * |C|
+// (C in extended precision, then rounded to the grid); the extended form
+// lies within 2^-61 * (|m| + |T|) of T. So b lies within
+// E = 2^-32 * (L + 2) + 2^-58 * (max |m| + max |t| + |C| + 1) of the
+// extended form's (t + 1/2) rem W. If b is farther than E from every whole
+// number, both round alike: floor(b) = |Round(t)| rem W, and t is no half.
+// The fixed form runs only when |t|, |m| and |C| stay below 2^40, so that
+// E is below 2^-16 and the grid values below 2^41.
+//
 // The double form is used for a run only when |t| < 2^50 and |A| < 2^30 at
 // both of its ends (t is linear in u, so everywhere between), so that the
 // rounding by adding 1.5 * 2^52 and the conversions are exact, and only when
@@ -207,18 +225,6 @@ inline void RedoNear(const TColumnWave& wave, int lanes, int x, bool fromRight, 
   }
 }
 
-// Columns x .. x + 7 from the offset table; u holds the u of the first four.
-__attribute__((target("avx2"))) inline void EightByTable(const TColumnWave& wave, const TVectorForm& v,
-                                                         const int32_t* table, __m256d u, int x, bool fromRight,
-                                                         int lastColumn, int32_t* out) {
-  const __m256d du = _mm256_set1_pd(4 * v.Step);
-  const TFourRemainders low = FourRemainders(u, v.C, v.Phase, v.WaveLength, v.Inverse, v.NearT);
-  const TFourRemainders high = FourRemainders(_mm256_add_pd(u, du), v.C, v.Phase, v.WaveLength, v.Inverse, v.NearT);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
-                      _mm256_i32gather_epi32(table, _mm256_set_m128i(high.K, low.K), 4));
-  if (const int lanes = low.Near | (high.Near << 4); lanes != 0) RedoNear(wave, lanes, x, fromRight, lastColumn, out);
-}
-
 // Calls group(u, x) for the groups of kColumns columns of a run of at least
 // kColumns, u holding the u of the group's first four columns; the last
 // group may overlap the one before it (the same values again).
@@ -232,18 +238,97 @@ __attribute__((target("avx2"))) inline void ForEachGroup(const TVectorForm& v, i
   if (x < x1) group(FourColumns(v, x1 - kColumns, fromRight, lastColumn), x1 - kColumns);
 }
 
+// The fixed-point form of a run: b of its first column, the step, W and the
+// margin E, all in 2^-32 degree.
+struct TFixedForm {
+  uint64_t Start, Step, Whole;
+  uint32_t Margin;
+};
+
+// The fixed-point form of the run uFirst .. uLast of at most 2^20 columns,
+// when it applies.
+bool FixedFormFits(long double c, int32_t phase, int64_t waveLength, int64_t uFirst, int64_t uLast, TFixedForm& form) {
+  const long double tFirst = uFirst * c + phase, tLast = uLast * c + phase;
+  const long double mMax = std::max(std::fabs(uFirst * c), std::fabs(uLast * c));
+  const long double tMax = std::max(std::fabs(tFirst), std::fabs(tLast));
+  if (!(mMax < 0x1p40L && tMax < 0x1p40L && std::fabs(c) < 0x1p40L)) return false;
+  if (std::abs(uLast - uFirst) >= (1 << 20)) return false;
+  if ((tFirst < 0 && tLast > 0) || (tFirst > 0 && tLast < 0)) return false;
+  const long double sign = (tFirst < 0 || tLast < 0) ? -1 : 1;
+  const long double w = static_cast<long double>(waveLength), grid = 0x1p32L;
+  // Both remainders lie in [0, W); the rounding to the grid may reach W.
+  const auto onGrid = [&](long double value) {
+    long double r = std::fmod(value, w);
+    if (r < 0) r += w;
+    const auto k = static_cast<uint64_t>(RoundInline(r * grid));
+    return k >= uint64_t(waveLength) << 32 ? k - (uint64_t(waveLength) << 32) : k;
+  };
+  form.Whole = uint64_t(waveLength) << 32;
+  form.Start = onGrid(sign * tFirst + 0.5L);
+  form.Step = onGrid(sign * c);
+  if (uLast < uFirst && form.Step != 0) form.Step = form.Whole - form.Step;
+  const long double columns = std::fabs(static_cast<long double>(uLast - uFirst)) + 1;
+  const long double margin = 2 * (columns + 2) + 0x1p-26L * (mMax + tMax + std::fabs(c) + 1);
+  form.Margin = static_cast<uint32_t>(margin) + 1;
+  return true;
+}
+
+// b plus a step, reduced by W (both below W).
+inline uint64_t NextFixed(uint64_t b, uint64_t step, uint64_t whole) {
+  b += step;
+  return b >= whole ? b - whole : b;
+}
+
+// Whether b lies within the margin of a whole number.
+inline bool NearWhole(uint64_t b, uint32_t margin) { return uint32_t(uint32_t(b) + margin) < 2 * margin; }
+
 // Eight columns at a time for a run at least half a wave length and eight
-// columns long: each column's remainder indexes the run's offset table.
+// columns long, the angles in fixed point: each column's remainder indexes
+// the run's offset table. Two vectors follow the even and the odd columns of
+// each group of eight.
 __attribute__((target("avx2"))) void OffsetsByTable(const TColumnWave& wave, const TDoubleForm& f,
-                                                    const double* cosTable, int x0, int x1, bool fromRight,
-                                                    int lastColumn, int32_t* out) {
+                                                    const TFixedForm& fixed, const double* cosTable, int x0, int x1,
+                                                    bool fromRight, int lastColumn, int32_t* out) {
   TOffsetTable table;
   FillOffsetTable(wave, f, cosTable, table);
   const int32_t* middle = table.data() + static_cast<int>(f.WaveLength);
-  const TVectorForm v = MakeVectorForm(f, fromRight);
-  ForEachGroup<8>(v, x0, x1, fromRight, lastColumn, [&](__m256d u, int x) __attribute__((target("avx2"))) {
-    EightByTable(wave, v, middle, u, x, fromRight, lastColumn, out);
-  });
+  const uint64_t whole = fixed.Whole, step = fixed.Step;
+  alignas(32) uint64_t lanes[8];
+  lanes[0] = fixed.Start;
+  for (int i = 1; i < 8; ++i) lanes[i] = NextFixed(lanes[i - 1], step, whole);
+  uint64_t step8 = 0;
+  for (int i = 0; i < 8; ++i) step8 = NextFixed(step8, step, whole);
+  __m256i even = _mm256_setr_epi64x(int64_t(lanes[0]), int64_t(lanes[2]), int64_t(lanes[4]), int64_t(lanes[6]));
+  __m256i odd = _mm256_setr_epi64x(int64_t(lanes[1]), int64_t(lanes[3]), int64_t(lanes[5]), int64_t(lanes[7]));
+  const __m256i stepV = _mm256_set1_epi64x(int64_t(step8)), wholeV = _mm256_set1_epi64x(int64_t(whole));
+  const __m256i belowWhole = _mm256_set1_epi64x(int64_t(whole) - 1);
+  const __m256i margin = _mm256_set1_epi32(int32_t(fixed.Margin));
+  const __m256i sign = _mm256_set1_epi32(std::numeric_limits<int32_t>::min());
+  const __m256i twoMargins = _mm256_xor_si256(_mm256_set1_epi32(int32_t(2 * fixed.Margin)), sign);
+  int x = x0;
+  for (; x + 8 <= x1; x += 8) {
+    // Columns x, x + 2, .. in the even vector's high halves, x + 1, .. in the odd one's.
+    const __m256i index = _mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA);
+    const __m256i fraction = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+    // Unsigned fraction + margin < 2 * margin, compared as signed after flipping the sign bits.
+    const __m256i shifted = _mm256_xor_si256(_mm256_add_epi32(fraction, margin), sign);
+    const int near = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(twoMargins, shifted)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_i32gather_epi32(middle, index, 4));
+    if (near != 0) RedoNear(wave, near, x, fromRight, lastColumn, out);
+    even = _mm256_add_epi64(even, stepV);
+    odd = _mm256_add_epi64(odd, stepV);
+    even = _mm256_sub_epi64(even, _mm256_and_si256(_mm256_cmpgt_epi64(even, belowWhole), wholeV));
+    odd = _mm256_sub_epi64(odd, _mm256_and_si256(_mm256_cmpgt_epi64(odd, belowWhole), wholeV));
+  }
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), even);
+  for (uint64_t b = lanes[0]; x < x1; ++x, b = NextFixed(b, step, whole)) {
+    if (NearWhole(b, fixed.Margin)) {
+      out[x] = wave.ExactOffset(fromRight ? lastColumn - x : x);
+      ++GExactColumns;
+    } else {
+      out[x] = middle[b >> 32];
+    }
+  }
 }
 
 // Columns x .. x + 3 without a table.
@@ -321,8 +406,9 @@ void TColumnWave::Offsets(int x0, int x1, bool fromRight, int lastColumn, int32_
   TDoubleForm form;
   if (!DoubleFormFits(FC, static_cast<int32_t>(FPhase), FA, FWaveLength, uFirst, uLast, form)) {
     OffsetsExact(x0, x1, fromRight, lastColumn, out);
-  } else if (Vectorised() && x1 - x0 >= 8 && 2 * int64_t(x1 - x0) >= FWaveLength) {
-    OffsetsByTable(*this, form, FCosTable, x0, x1, fromRight, lastColumn, out);
+  } else if (TFixedForm fixed; Vectorised() && x1 - x0 >= 8 && 2 * int64_t(x1 - x0) >= FWaveLength &&
+                                 FixedFormFits(FC, static_cast<int32_t>(FPhase), FWaveLength, uFirst, uLast, fixed)) {
+    OffsetsByTable(*this, form, fixed, FCosTable, x0, x1, fromRight, lastColumn, out);
   } else if (Vectorised() && x1 - x0 >= 4) {
     OffsetsAvx2(*this, form, FCosTable, x0, x1, fromRight, lastColumn, out);
   } else {

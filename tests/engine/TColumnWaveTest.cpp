@@ -105,7 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"TableProductsOnHalves", 2.5L, 3, 0, 360, 0, 100, 400, false, true},
         ColumnCase{"TableProductsJustAboveHalves", 2.5L + 0x1p-60L, 3, 0, 360, 0, 100, 400, true, true},
         ColumnCase{"TableAnglesJustBelowHalves", 100, 1 - 0x1p-55L, 90, 90, 0, 100, 203, false, true},
-        ColumnCase{"TableWaveLength7", 40, 5.0L / (360.0L / 7), -12345, 7, 33, 100, 29, true, false}),
+        ColumnCase{"TableWaveLength7", 40, 5.0L / (360.0L / 7), -12345, 7, 33, 100, 29, true, false},
+        // Long runs: the angle followed column by column in fixed point, on
+        // halves far from the run's start, through 0, and below 0 throughout.
+        ColumnCase{"TableAnglesOnHalvesWide", 100, 1, 0, 360, 0, 100, 5000, true, true},
+        ColumnCase{"TableAnglesNearHalvesWide", 100, 1 + 0x1p-40L, 0, 360, 0, 100, 5000, false, true},
+        ColumnCase{"TableAnglesCrossZero", 7.25L, 17, -5000, 360, 10, 1080, 1920, false, false},
+        ColumnCase{"TableAnglesCrossZeroFromRight", 7.25L, 17, -5000, 360, 10, 1080, 1920, true, false},
+        ColumnCase{"TableAnglesBelowZeroFromRight", 7.25L, 17, -50000, 360, 900, 1080, 1920, true, false},
+        ColumnCase{"TableNegativeFrequency", 9.5L, -13, 4321, 360, 200, 1080, 1920, false, false}),
     [](const ::testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.Name); });
 
 // Random rows, phases, frequencies, amplitudes and wave lengths; the
