@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/CpuFeatures.h"
 #include "platform/Numerics.h"
@@ -282,16 +283,11 @@ inline uint64_t NextFixed(uint64_t b, uint64_t step, uint64_t whole) {
 // Whether b lies within the margin of a whole number.
 inline bool NearWhole(uint64_t b, uint32_t margin) { return uint32_t(uint32_t(b) + margin) < 2 * margin; }
 
-// Eight columns at a time for a run at least half a wave length and eight
-// columns long, the angles in fixed point: each column's remainder indexes
-// the run's offset table. Two vectors follow the even and the odd columns of
-// each group of eight.
-__attribute__((target("avx2"))) void OffsetsByTable(const TColumnWave& wave, const TDoubleForm& f,
-                                                    const TFixedForm& fixed, const double* cosTable, int x0, int x1,
-                                                    bool fromRight, int lastColumn, int32_t* out) {
-  TOffsetTable table;
-  FillOffsetTable(wave, f, cosTable, table);
-  const int32_t* middle = table.data() + static_cast<int>(f.WaveLength);
+// Columns x0 .. x1 - 1 in fixed point, eight at a time, each column's
+// remainder indexing the offset table (middle[k] for 0 <= k < W). Two vectors
+// follow the even and the odd columns of each group of eight.
+__attribute__((target("avx2"))) void FixedRun(const TColumnWave& wave, const TFixedForm& fixed, const int32_t* middle,
+                                              int x0, int x1, bool fromRight, int lastColumn, int32_t* out) {
   const uint64_t whole = fixed.Whole, step = fixed.Step;
   alignas(32) uint64_t lanes[8];
   lanes[0] = fixed.Start;
@@ -363,6 +359,47 @@ __attribute__((target("avx2"))) void OffsetsAvx2(const TColumnWave& wave, const 
   });
 }
 
+// Where the angle changes sign within x0 .. x1 - 1: the first column of the
+// second side, or x1 when it keeps its sign (a column where it is 0 belongs
+// to either side).
+int SignChange(long double c, int32_t phase, int x0, int x1, bool fromRight, int lastColumn) {
+  const auto angle = [&](int x) { return static_cast<long double>(fromRight ? lastColumn - x : x) * c + phase; };
+  const long double first = angle(x0), last = angle(x1 - 1);
+  if (!((first < 0 && last > 0) || (first > 0 && last < 0))) return x1;
+  // The angle is linear in the column: start at its zero and step to the first column past it.
+  const long double zero = -phase / c;
+  const long double estimate = fromRight ? lastColumn - zero : zero;
+  int x = static_cast<int>(std::clamp<long double>(std::floor(estimate), x0, x1 - 1));
+  const auto firstSide = [&](int column) { return first < 0 ? angle(column) <= 0 : angle(column) >= 0; };
+  while (x > x0 && !firstSide(x - 1)) --x;
+  while (x < x1 && firstSide(x)) ++x;
+  return x;
+}
+
+// A run at least half a wave length and eight columns long: the offset of
+// each remainder once, in a table, then each side of the angle's sign in
+// fixed point; a side that cannot take it (angles too large) takes the
+// double forms.
+__attribute__((target("avx2"))) void OffsetsByTable(const TColumnWave& wave, const TDoubleForm& f, long double c,
+                                                    int32_t phase, int64_t waveLength, const double* cosTable, int x0,
+                                                    int x1, bool fromRight, int lastColumn, int32_t* out) {
+  TOffsetTable table;
+  FillOffsetTable(wave, f, cosTable, table);
+  const int32_t* middle = table.data() + static_cast<int>(f.WaveLength);
+  const int split = SignChange(c, phase, x0, x1, fromRight, lastColumn);
+  for (const auto& [a, b] : {std::pair{x0, split}, std::pair{split, x1}}) {
+    if (a >= b) continue;
+    const int64_t uFirst = fromRight ? lastColumn - a : a, uLast = fromRight ? lastColumn - (b - 1) : b - 1;
+    if (TFixedForm fixed; FixedFormFits(c, phase, waveLength, uFirst, uLast, fixed)) {
+      FixedRun(wave, fixed, middle, a, b, fromRight, lastColumn, out);
+    } else if (b - a >= 4) {
+      OffsetsAvx2(wave, f, cosTable, a, b, fromRight, lastColumn, out);
+    } else {
+      OffsetsScalar(wave, f, cosTable, a, b, fromRight, lastColumn, out);
+    }
+  }
+}
+
 }  // namespace
 
 TColumnWave::TColumnWave(long double a, long double f, int32_t phase, int64_t waveLength, int row, int height,
@@ -406,9 +443,9 @@ void TColumnWave::Offsets(int x0, int x1, bool fromRight, int lastColumn, int32_
   TDoubleForm form;
   if (!DoubleFormFits(FC, static_cast<int32_t>(FPhase), FA, FWaveLength, uFirst, uLast, form)) {
     OffsetsExact(x0, x1, fromRight, lastColumn, out);
-  } else if (TFixedForm fixed; Vectorised() && x1 - x0 >= 8 && 2 * int64_t(x1 - x0) >= FWaveLength &&
-                                 FixedFormFits(FC, static_cast<int32_t>(FPhase), FWaveLength, uFirst, uLast, fixed)) {
-    OffsetsByTable(*this, form, fixed, FCosTable, x0, x1, fromRight, lastColumn, out);
+  } else if (Vectorised() && x1 - x0 >= 8 && 2 * int64_t(x1 - x0) >= FWaveLength) {
+    OffsetsByTable(*this, form, FC, static_cast<int32_t>(FPhase), FWaveLength, FCosTable, x0, x1, fromRight,
+                   lastColumn, out);
   } else if (Vectorised() && x1 - x0 >= 4) {
     OffsetsAvx2(*this, form, FCosTable, x0, x1, fromRight, lastColumn, out);
   } else {
