@@ -448,6 +448,15 @@ void DisplaceColumnSpan(const TSpan& s, const int32_t* offsets, int x0, int x1) 
   for (int x = x0; x < x1; ++x) DisplacePixel<kShift, false, false>(s, x, int64_t(s.Row) + offsets[x]);
 }
 
+// DisplaceColumnSpan where no offset reaches past the picture's top or bottom.
+void DisplaceColumnSpanUnclamped(const TSpan& s, const int32_t* offsets, int x0, int x1) {
+  const ptrdiff_t width = ptrdiff_t(s.Width), target = ptrdiff_t(s.Row) * width;
+  for (int x = x0; x < x1; ++x) {
+    const ptrdiff_t source = target + ptrdiff_t(offsets[x]) * width + x;
+    if (s.Layers[source] == s.Layer) s.Target[target + x] = s.Source[source];
+  }
+}
+
 }  // namespace
 
 void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1) {
@@ -475,7 +484,11 @@ void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1) {
     // Each thread writes only the offsets of its own columns.
     int32_t* offsets = FColumnOffsets.data();
     wave.Offsets(x0, x1, d == 2 || d == 5, FWidth - 1, offsets);
-    if (frame.HorzShift) {
+    // |offset| = |Round(cos * A)| <= Round(|A|) < |A| + 1.
+    const long double reach = std::fabs(row.A) + 1;
+    if (!frame.HorzShift && r - reach >= 0 && r + reach <= s.LastRow) {
+      DisplaceColumnSpanUnclamped(s, offsets, x0, x1);
+    } else if (frame.HorzShift) {
       DisplaceColumnSpan<true>(s, offsets, x0, x1);
     } else {
       DisplaceColumnSpan<false>(s, offsets, x0, x1);
