@@ -48,19 +48,22 @@
 // multiples of 2^-32 degree instead, reduced by WaveLength: b(x) stands for
 // (t + 1/2) rem W at column x and grows by the column step s = C rem W (or
 // W - that when u falls with x), both rounded once to the grid; additions
-// and the reduction of integers are exact. A run where t is at most 0 follows
-// -t (Round(-t) = -Round(t)); a run where t changes sign takes the double
-// form (an end whose sign is misread lies within rounding of 0, where both
-// round to 0). Against the real angle T, the start (rounded in extended precision,
-// then to the grid) is off by at most 2^-33 + 2^-62 * (|m| + |T| + 1), and
-// each of the at most L steps of a run of L columns by 2^-33 + 2^-62 * |C|
-// (C in extended precision, then rounded to the grid); the extended form
-// lies within 2^-61 * (|m| + |T|) of T. So b lies within
-// E = 2^-32 * (L + 2) + 2^-58 * (max |m| + max |t| + |C| + 1) of the
-// extended form's (t + 1/2) rem W. If b is farther than E from every whole
-// number, both round alike: floor(b) = |Round(t)| rem W, and t is no half.
-// The fixed form runs only when |t|, |m| and |C| stay below 2^40, so that
-// E is below 2^-16 and the grid values below 2^41.
+// and the reduction of integers are exact. A side of a run where t is at
+// most 0 follows -t (Round(-t) = -Round(t)); a run where t changes sign is
+// split at the first column past 0 (a column whose sign is misread lies
+// within rounding of 0, where both round to 0). Against the real angle T,
+// the start (in extended precision, reduced by W, then rounded to the grid)
+// is off by at most 2^-33 + 2^-55 + 2^-62 * (|m| + |T| + 1), and each of the
+// at most L steps of a run of L columns by 2^-33 + 2^-55 + 2^-62 * |C| (C in
+// extended precision, reduced and rounded alike; adding W to a negative
+// remainder rounds by at most 2^-64 * W < 2^-55), where L * |C| is at most
+// 2 * max |m| + |C|; the extended form lies within 2^-61 * (|m| + |T|) of T.
+// So b lies within E = 2^-31 * (L + 2) + 2^-58 * (max |m| + max |t| + |C| + 1)
+// of the extended form's (t + 1/2) rem W. If b is farther than E from every
+// whole number, both round alike: floor(b) = |Round(t)| rem W, and t is no
+// half. The fixed form runs only when |t|, |m| and |C| stay below 2^40 and a
+// run has fewer than 2^20 columns, so that E is below 2^-10 and the grid
+// values below 2^41.
 //
 // The double form is used for a run only when |t| < 2^50 and |A| < 2^30 at
 // both of its ends (t is linear in u, so everywhere between), so that the
