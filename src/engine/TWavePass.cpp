@@ -448,12 +448,28 @@ void DisplaceColumnSpan(const TSpan& s, const int32_t* offsets, int x0, int x1) 
   for (int x = x0; x < x1; ++x) DisplacePixel<kShift, false, false>(s, x, int64_t(s.Row) + offsets[x]);
 }
 
-// DisplaceColumnSpan where no offset reaches past the picture's top or bottom.
+// DisplaceColumnSpan where no offset reaches past the picture's top or
+// bottom: with a shift, the columns whose shifted column needs no clamping
+// (S <= x <= LastColumn + S) index the source as for no shift, S columns to
+// the left, and check the layer of the shifted column in row r, which is
+// the same check with a branch (a failed check wrote the pixel unchanged).
+template <bool kShift>
 void DisplaceColumnSpanUnclamped(const TSpan& s, const int32_t* offsets, int x0, int x1) {
+  int a = x0, b = x1;
+  if constexpr (kShift) {
+    a = int(std::clamp<int64_t>(s.Shift, x0, x1));
+    b = int(std::clamp<int64_t>(int64_t(s.LastColumn) + s.Shift + 1, a, x1));
+    for (int x = x0; x < a; ++x) DisplacePixel<true, false, false>(s, x, int64_t(s.Row) + offsets[x]);
+  }
   const ptrdiff_t width = ptrdiff_t(s.Width), target = ptrdiff_t(s.Row) * width;
-  for (int x = x0; x < x1; ++x) {
-    const ptrdiff_t source = target + ptrdiff_t(offsets[x]) * width + x;
-    if (s.Layers[source] == s.Layer) s.Target[target + x] = s.Source[source];
+  const ptrdiff_t shifted = target - (kShift ? s.Shift : 0);
+  for (int x = a; x < b; ++x) {
+    const ptrdiff_t source = shifted + ptrdiff_t(offsets[x]) * width + x;
+    const bool inLayer = !kShift || s.Layers[shifted + x] == s.Layer;
+    if (inLayer && s.Layers[source] == s.Layer) s.Target[target + x] = s.Source[source];
+  }
+  if constexpr (kShift) {
+    for (int x = b; x < x1; ++x) DisplacePixel<true, false, false>(s, x, int64_t(s.Row) + offsets[x]);
   }
 }
 
@@ -486,8 +502,12 @@ void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1) {
     wave.Offsets(x0, x1, d == 2 || d == 5, FWidth - 1, offsets);
     // |offset| = |Round(cos * A)| <= Round(|A|) < |A| + 1.
     const long double reach = std::fabs(row.A) + 1;
-    if (!frame.HorzShift && r - reach >= 0 && r + reach <= s.LastRow) {
-      DisplaceColumnSpanUnclamped(s, offsets, x0, x1);
+    if (r - reach >= 0 && r + reach <= s.LastRow) {
+      if (frame.HorzShift) {
+        DisplaceColumnSpanUnclamped<true>(s, offsets, x0, x1);
+      } else {
+        DisplaceColumnSpanUnclamped<false>(s, offsets, x0, x1);
+      }
     } else if (frame.HorzShift) {
       DisplaceColumnSpan<true>(s, offsets, x0, x1);
     } else {
