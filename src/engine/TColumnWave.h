@@ -10,8 +10,10 @@
 // form for any column whose angle or product lies too near a rounding
 // boundary for the double form to be sure (see TColumnWave.cpp for the
 // bound). A run at least half a wave length long forms the product of each
-// remainder once, in a table, rather than once per column. The result is the
-// same as ExactOffset for every column.
+// remainder once, in a table, rather than once per column, and follows the
+// angle from column to column in fixed point, reduced by the wave length, with
+// the same fallback near a boundary. The result is the same as ExactOffset
+// for every column.
 #include <cstdint>
 
 namespace velmora {
