@@ -413,6 +413,7 @@ void DisplaceUnclamped(const TSpan& s, int x0, int x1) {
   const ptrdiff_t target = ptrdiff_t(s.Row) * width;
   const ptrdiff_t targetLayer = target - shift;
   const ptrdiff_t source = ptrdiff_t(s.RowSource) * width - shift;
+#pragma GCC unroll 2
   for (int x = x0; x < x1; ++x) {
     const ptrdiff_t p = ptrdiff_t(x) - s.JitterRows[x];
     const ptrdiff_t t = target + (kJitterTarget ? p : x);
@@ -437,6 +438,7 @@ void DisplaceRowSpan(const TSpan& s, int x0, int x1) {
     a = kShift ? int(std::clamp<int64_t>(s.Shift, x0, x1)) : x0;
     b = kShift ? int(std::clamp<int64_t>(int64_t(s.LastColumn) + s.Shift + 1, a, x1)) : x1;
   }
+#pragma GCC unroll 2
   for (int x = x0; x < a; ++x) DisplacePixel<kShift, kJitterTarget, kJitterSource>(s, x, s.RowSource);
   if constexpr (kJitterSource) DisplaceUnclamped<kShift, kJitterTarget>(s, a, b);
   for (int x = b; x < x1; ++x) DisplacePixel<kShift, kJitterTarget, kJitterSource>(s, x, s.RowSource);
