@@ -143,15 +143,13 @@ void OffsetsScalar(const TColumnWave& wave, const TDoubleForm& f, const double* 
   }
 }
 
-// The offset of every remainder 0 .. WaveLength - 1 of a run, three times
-// over (table[k + WaveLength] for k from -WaveLength to 2 * WaveLength - 1),
-// as the four-column remainder may be one wave length off either way.
-using TOffsetTable = std::array<int32_t, 3 * 360>;
+// The offset of every remainder 0 .. WaveLength - 1 of a run.
+using TOffsetTable = std::array<int32_t, 360>;
 
 __attribute__((target("avx2"))) void FillOffsetTable(const TColumnWave& wave, const TDoubleForm& f,
                                                      const double* cosTable, TOffsetTable& table) {
   const int w = static_cast<int>(f.WaveLength);
-  int32_t* values = table.data() + w;
+  int32_t* values = table.data();
   const __m256d amplitude = _mm256_set1_pd(f.A), nearP = _mm256_set1_pd(f.HalfMinusMp);
   const __m256d sign = _mm256_set1_pd(-0.0);
   constexpr int nearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
@@ -175,8 +173,6 @@ __attribute__((target("avx2"))) void FillOffsetTable(const TColumnWave& wave, co
       ++GExactColumns;
     }
   }
-  std::copy(values, values + w, table.data());
-  std::copy(values, values + w, values + w);
 }
 
 // The remainders of four columns as whole numbers, and the mask of the
@@ -287,9 +283,9 @@ inline uint64_t NextFixed(uint64_t b, uint64_t step, uint64_t whole) {
 inline bool NearWhole(uint64_t b, uint32_t margin) { return uint32_t(uint32_t(b) + margin) < 2 * margin; }
 
 // Columns x0 .. x1 - 1 in fixed point, eight at a time, each column's
-// remainder indexing the offset table (middle[k] for 0 <= k < W). Two vectors
-// follow the even and the odd columns of each group of eight.
-__attribute__((target("avx2"))) void FixedRun(const TColumnWave& wave, const TFixedForm& fixed, const int32_t* middle,
+// remainder indexing the offset table. Two vectors follow the even and the
+// odd columns of each group of eight.
+__attribute__((target("avx2"))) void FixedRun(const TColumnWave& wave, const TFixedForm& fixed, const int32_t* table,
                                               int x0, int x1, bool fromRight, int lastColumn, int32_t* out) {
   const uint64_t whole = fixed.Whole, step = fixed.Step;
   alignas(32) uint64_t lanes[8];
@@ -312,7 +308,7 @@ __attribute__((target("avx2"))) void FixedRun(const TColumnWave& wave, const TFi
     // Unsigned fraction + margin < 2 * margin, compared as signed after flipping the sign bits.
     const __m256i shifted = _mm256_xor_si256(_mm256_add_epi32(fraction, margin), sign);
     const int near = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(twoMargins, shifted)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_i32gather_epi32(middle, index, 4));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_i32gather_epi32(table, index, 4));
     if (near != 0) RedoNear(wave, near, x, fromRight, lastColumn, out);
     even = _mm256_add_epi64(even, stepV);
     odd = _mm256_add_epi64(odd, stepV);
@@ -325,7 +321,7 @@ __attribute__((target("avx2"))) void FixedRun(const TColumnWave& wave, const TFi
       out[x] = wave.ExactOffset(fromRight ? lastColumn - x : x);
       ++GExactColumns;
     } else {
-      out[x] = middle[b >> 32];
+      out[x] = table[b >> 32];
     }
   }
 }
@@ -388,13 +384,12 @@ __attribute__((target("avx2"))) void OffsetsByTable(const TColumnWave& wave, con
                                                     int x1, bool fromRight, int lastColumn, int32_t* out) {
   TOffsetTable table;
   FillOffsetTable(wave, f, cosTable, table);
-  const int32_t* middle = table.data() + static_cast<int>(f.WaveLength);
   const int split = SignChange(c, phase, x0, x1, fromRight, lastColumn);
   for (const auto& [a, b] : {std::pair{x0, split}, std::pair{split, x1}}) {
     if (a >= b) continue;
     const int64_t uFirst = fromRight ? lastColumn - a : a, uLast = fromRight ? lastColumn - (b - 1) : b - 1;
     if (TFixedForm fixed; FixedFormFits(c, phase, waveLength, uFirst, uLast, fixed)) {
-      FixedRun(wave, fixed, middle, a, b, fromRight, lastColumn, out);
+      FixedRun(wave, fixed, table.data(), a, b, fromRight, lastColumn, out);
     } else if (b - a >= 4) {
       OffsetsAvx2(wave, f, cosTable, a, b, fromRight, lastColumn, out);
     } else {

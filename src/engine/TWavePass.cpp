@@ -461,7 +461,7 @@ void DisplaceColumnSpanUnclamped(const TSpan& s, const int32_t* offsets, int x0,
   if constexpr (kShift) {
     a = int(std::clamp<int64_t>(s.Shift, x0, x1));
     b = int(std::clamp<int64_t>(int64_t(s.LastColumn) + s.Shift + 1, a, x1));
-    for (int x = x0; x < a; ++x) DisplacePixel<true, false, false>(s, x, int64_t(s.Row) + offsets[x]);
+    DisplaceColumnSpan<true>(s, offsets, x0, a);
   }
   const ptrdiff_t width = ptrdiff_t(s.Width), target = ptrdiff_t(s.Row) * width;
   const ptrdiff_t shifted = target - (kShift ? s.Shift : 0);
@@ -473,9 +473,7 @@ void DisplaceColumnSpanUnclamped(const TSpan& s, const int32_t* offsets, int x0,
     const bool inLayer = !kShift || s.Layers[shifted + x] == s.Layer;
     if (inLayer && s.Layers[source] == s.Layer) s.Target[target + x] = s.Source[source];
   }
-  if constexpr (kShift) {
-    for (int x = b; x < x1; ++x) DisplacePixel<true, false, false>(s, x, int64_t(s.Row) + offsets[x]);
-  }
+  if constexpr (kShift) DisplaceColumnSpan<true>(s, offsets, b, x1);
 }
 
 }  // namespace
