@@ -39,10 +39,10 @@
 // Table. The product depends on the column only through the remainder k, so
 // a long run forms Round(CosTable[k] * A) once for each k below WaveLength,
 // each entry by the rule above (double form, or the extended one within Mp
-// of a half), and a column takes the entry of its remainder. The four-column
-// remainder n - floor(n * (1 / W)) * W may be one W off either way (the
-// quotient is within 1/2 of n / W for n < 2^51), so the table holds its
-// entries three times over, for k from -W to 2W - 1.
+// of a half), and a column takes the entry of its remainder, which the
+// fixed-point form below gives in 0 .. W - 1. (The four-column form without a
+// table takes n - floor(n * (1 / W)) * W, which may be one W off either way,
+// as the quotient is within 1/2 of n / W for n < 2^51, and corrects it.)
 //
 // Fixed point. A run long enough for the table follows the angle in whole
 // multiples of 2^-32 degree instead, reduced by WaveLength: b(x) stands for
@@ -195,7 +195,7 @@ __attribute__((target("avx2"))) inline TFourRemainders FourRemainders(__m256d u,
   return {_mm256_cvttpd_epi32(k), _mm256_movemask_pd(near)};
 }
 
-// What the four- and eight-column loops need of a run.
+// What the four-column loop needs of a run.
 struct TVectorForm {
   __m256d C, Phase, WaveLength, Inverse, NearT, A, NearP;
   double Step;
@@ -225,17 +225,10 @@ inline void RedoNear(const TColumnWave& wave, int lanes, int x, bool fromRight, 
   }
 }
 
-// Calls group(u, x) for the groups of kColumns columns of a run of at least
-// kColumns, u holding the u of the group's first four columns; the last
-// group may overlap the one before it (the same values again).
-template <int kColumns, typename TGroup>
-__attribute__((target("avx2"))) inline void ForEachGroup(const TVectorForm& v, int x0, int x1, bool fromRight,
-                                                         int lastColumn, TGroup group) {
-  const __m256d du = _mm256_set1_pd(kColumns * v.Step);
-  __m256d u = FourColumns(v, x0, fromRight, lastColumn);
-  int x = x0;
-  for (; x + kColumns <= x1; x += kColumns, u = _mm256_add_pd(u, du)) group(u, x);
-  if (x < x1) group(FourColumns(v, x1 - kColumns, fromRight, lastColumn), x1 - kColumns);
+// Whether an angle linear in the column is below 0 at one end of a run and
+// above 0 at the other.
+inline bool ChangesSign(long double first, long double last) {
+  return (first < 0 && last > 0) || (first > 0 && last < 0);
 }
 
 // The fixed-point form of a run: b of its first column, the step, W and the
@@ -253,7 +246,7 @@ bool FixedFormFits(long double c, int32_t phase, int64_t waveLength, int64_t uFi
   const long double tMax = std::max(std::fabs(tFirst), std::fabs(tLast));
   if (!(mMax < 0x1p40L && tMax < 0x1p40L && std::fabs(c) < 0x1p40L)) return false;
   if (std::abs(uLast - uFirst) >= (1 << 20)) return false;
-  if ((tFirst < 0 && tLast > 0) || (tFirst > 0 && tLast < 0)) return false;
+  if (ChangesSign(tFirst, tLast)) return false;
   const long double sign = (tFirst < 0 || tLast < 0) ? -1 : 1;
   const long double w = static_cast<long double>(waveLength), grid = 0x1p32L;
   // Both remainders lie in [0, W); the rounding to the grid may reach W.
@@ -317,12 +310,8 @@ __attribute__((target("avx2"))) void FixedRun(const TColumnWave& wave, const TFi
   }
   _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), even);
   for (uint64_t b = lanes[0]; x < x1; ++x, b = NextFixed(b, step, whole)) {
-    if (NearWhole(b, fixed.Margin)) {
-      out[x] = wave.ExactOffset(fromRight ? lastColumn - x : x);
-      ++GExactColumns;
-    } else {
-      out[x] = table[b >> 32];
-    }
+    out[x] = table[b >> 32];
+    if (NearWhole(b, fixed.Margin)) RedoNear(wave, 1, x, fromRight, lastColumn, out);
   }
 }
 
@@ -348,14 +337,19 @@ __attribute__((target("avx2"))) inline void FourDirect(const TColumnWave& wave, 
   if (const int lanes = r.Near | nearP; lanes != 0) RedoNear(wave, lanes, x, fromRight, lastColumn, out);
 }
 
-// Four columns at a time for a run of at least four columns.
+// Four columns at a time for a run of at least four columns; the last group
+// may overlap the one before it (the same values again).
 __attribute__((target("avx2"))) void OffsetsAvx2(const TColumnWave& wave, const TDoubleForm& f,
                                                  const double* cosTable, int x0, int x1, bool fromRight,
                                                  int lastColumn, int32_t* out) {
   const TVectorForm v = MakeVectorForm(f, fromRight);
-  ForEachGroup<4>(v, x0, x1, fromRight, lastColumn, [&](__m256d u, int x) __attribute__((target("avx2"))) {
-    FourDirect(wave, v, cosTable, u, x, fromRight, lastColumn, out);
-  });
+  const __m256d du = _mm256_set1_pd(4 * v.Step);
+  __m256d u = FourColumns(v, x0, fromRight, lastColumn);
+  int x = x0;
+  for (; x + 4 <= x1; x += 4, u = _mm256_add_pd(u, du)) FourDirect(wave, v, cosTable, u, x, fromRight, lastColumn, out);
+  if (x < x1) {
+    FourDirect(wave, v, cosTable, FourColumns(v, x1 - 4, fromRight, lastColumn), x1 - 4, fromRight, lastColumn, out);
+  }
 }
 
 // Where the angle changes sign within x0 .. x1 - 1: the first column of the
@@ -364,7 +358,7 @@ __attribute__((target("avx2"))) void OffsetsAvx2(const TColumnWave& wave, const 
 int SignChange(long double c, int32_t phase, int x0, int x1, bool fromRight, int lastColumn) {
   const auto angle = [&](int x) { return static_cast<long double>(fromRight ? lastColumn - x : x) * c + phase; };
   const long double first = angle(x0), last = angle(x1 - 1);
-  if (!((first < 0 && last > 0) || (first > 0 && last < 0))) return x1;
+  if (!ChangesSign(first, last)) return x1;
   // The angle is linear in the column: start at its zero and step to the first column past it.
   const long double zero = -phase / c;
   const long double estimate = fromRight ? lastColumn - zero : zero;
