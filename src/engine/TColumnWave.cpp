@@ -45,24 +45,25 @@
 // as the quotient is within 1/2 of n / W for n < 2^51, and corrects it.)
 //
 // Fixed point. A run long enough for the table follows the angle in whole
-// multiples of 2^-32 degree instead, reduced by WaveLength: b(x) stands for
-// (t + 1/2) rem W at column x and grows by the column step s = C rem W (or
-// W - that when u falls with x), both rounded once to the grid; additions
-// and the reduction of integers are exact. A side of a run where t is at
-// most 0 follows -t (Round(-t) = -Round(t)); a run where t changes sign is
-// split at the first column past 0 (a column whose sign is misread lies
-// within rounding of 0, where both round to 0). Against the real angle T,
-// the start (in extended precision, reduced by W, then rounded to the grid)
-// is off by at most 2^-33 + 2^-55 + 2^-62 * (|m| + |T| + 1), and each of the
-// at most L steps of a run of L columns by 2^-33 + 2^-55 + 2^-62 * |C| (C in
-// extended precision, reduced and rounded alike; adding W to a negative
-// remainder rounds by at most 2^-64 * W < 2^-55), where L * |C| is at most
-// 2 * max |m| + |C|; the extended form lies within 2^-61 * (|m| + |T|) of T.
-// So b lies within E = 2^-31 * (L + 2) + 2^-58 * (max |m| + max |t| + |C| + 1)
-// of the extended form's (t + 1/2) rem W. If b is farther than E from every
-// whole number, both round alike: floor(b) = |Round(t)| rem W, and t is no
-// half. The fixed form runs only when |t|, |m| and |C| stay below 2^40 and a
-// run has fewer than 2^20 columns, so that E is below 2^-10 and the grid
+// multiples of 2^-32 degree instead, reduced by WaveLength: b(u) stands for
+// (t + 1/2) rem W at column u. b(0) = (Phase + 1/2) rem W lies on the grid
+// (Phase is a whole number), and b(u) = (b(0) + u * s) rem W with the column
+// step s = C rem W rounded once to the grid; products, additions and the
+// reduction of integers are exact, so b(u) is b(0) stepped u times, and a run
+// counted from the right steps by W - s. A side of a run where t is at most
+// 0 follows -t (Round(-t) = -Round(t)) from (-Phase + 1/2) rem W by W - s; a
+// run where t changes sign is split at the first column past 0 (a column
+// whose sign is misread lies within rounding of 0, where both round to 0).
+// Against the real angle T, each step is off by at most 2^-33 + 2^-55 +
+// 2^-62 * |C| (C in extended precision, reduced exactly, rounded to the
+// grid; adding W to a negative remainder rounds by at most 2^-64 * W <
+// 2^-55), so b(u) by u times that, where u * |C| = |m|, for u < L = the
+// largest u of the run plus 1; the extended form lies within 2^-61 *
+// (|m| + |T|) of T. So b lies within E = 2^-31 * (L + 2) + 2^-58 * (max |m| +
+// max |t| + |C| + 1) of the extended form's (t + 1/2) rem W. If b is farther
+// than E from every whole number, both round alike: floor(b) = |Round(t)|
+// rem W, and t is no half. The fixed form runs only when |t|, |m| and |C|
+// stay below 2^40 and u below 2^20, so that E is below 2^-10 and the grid
 // values below 2^41.
 //
 // The double form is used for a run only when |t| < 2^50 and |A| < 2^30 at
@@ -238,29 +239,36 @@ struct TFixedForm {
   uint32_t Margin;
 };
 
-// The fixed-point form of the run uFirst .. uLast of at most 2^20 columns,
-// when it applies.
+// The fixed-point form of the run uFirst .. uLast (columns u below 2^20),
+// when it applies. b of column u is u steps from b of column 0, which is
+// exactly (+-Phase + 1/2) rem W on the grid, so only the step is rounded.
 bool FixedFormFits(long double c, int32_t phase, int64_t waveLength, int64_t uFirst, int64_t uLast, TFixedForm& form) {
+  if (waveLength <= 0 || waveLength > 360) return false;
   const long double tFirst = uFirst * c + phase, tLast = uLast * c + phase;
   const long double mMax = std::max(std::fabs(uFirst * c), std::fabs(uLast * c));
   const long double tMax = std::max(std::fabs(tFirst), std::fabs(tLast));
   if (!(mMax < 0x1p40L && tMax < 0x1p40L && std::fabs(c) < 0x1p40L)) return false;
-  if (std::abs(uLast - uFirst) >= (1 << 20)) return false;
+  const int64_t uMax = std::max(uFirst, uLast);
+  if (std::min(uFirst, uLast) < 0 || uMax >= (1 << 20)) return false;
   if (ChangesSign(tFirst, tLast)) return false;
-  const long double sign = (tFirst < 0 || tLast < 0) ? -1 : 1;
-  const long double w = static_cast<long double>(waveLength), grid = 0x1p32L;
-  // Both remainders lie in [0, W); the rounding to the grid may reach W.
-  const auto onGrid = [&](long double value) {
-    long double r = std::fmod(value, w);
-    if (r < 0) r += w;
-    const auto k = static_cast<uint64_t>(RoundInline(r * grid));
-    return k >= uint64_t(waveLength) << 32 ? k - (uint64_t(waveLength) << 32) : k;
-  };
-  form.Whole = uint64_t(waveLength) << 32;
-  form.Start = onGrid(sign * tFirst + 0.5L);
-  form.Step = onGrid(sign * c);
-  if (uLast < uFirst && form.Step != 0) form.Step = form.Whole - form.Step;
-  const long double columns = std::fabs(static_cast<long double>(uLast - uFirst)) + 1;
+  const bool negative = tFirst < 0 || tLast < 0;
+  const long double w = static_cast<long double>(waveLength);
+  const uint64_t whole = uint64_t(waveLength) << 32;
+  // C rem W (fmod is exact; a step below W is its own remainder), rounded to
+  // the grid, which may reach W.
+  long double r = (c > -w && c < w) ? c : std::fmod(c, w);
+  if (r < 0) r += w;
+  uint64_t step = static_cast<uint64_t>(RoundInline(r * 0x1p32L));
+  if (step >= whole) step -= whole;
+  if (negative && step != 0) step = whole - step;
+  int64_t p = (negative ? -int64_t(phase) : int64_t(phase)) % waveLength;
+  if (p < 0) p += waveLength;
+  const uint64_t origin = (uint64_t(p) << 32) + (uint64_t(1) << 31);
+  // uFirst * step < 2^20 * 2^41.
+  form.Whole = whole;
+  form.Start = (origin + uint64_t(uFirst) * step % whole) % whole;
+  form.Step = uLast < uFirst && step != 0 ? whole - step : step;
+  const long double columns = static_cast<long double>(uMax) + 1;
   const long double margin = 2 * (columns + 2) + 0x1p-26L * (mMax + tMax + std::fabs(c) + 1);
   form.Margin = static_cast<uint32_t>(margin) + 1;
   return true;
@@ -399,9 +407,9 @@ TColumnWave::TColumnWave(long double a, long double f, int32_t phase, int64_t wa
     : FF(f),
       FHalfRows(height - row / 2.0L),
       FHeight(height),
-      FPhase(phase),
       FA(a),
       FC(f / 2.0L * (height - row / 2.0L) / height),
+      FPhase(phase),
       FWaveLength(waveLength),
       FCosTable(cosTable) {}
 
@@ -433,10 +441,10 @@ void TColumnWave::Offsets(int x0, int x1, bool fromRight, int lastColumn, int32_
   const int64_t uFirst = fromRight ? lastColumn - x0 : x0;
   const int64_t uLast = fromRight ? lastColumn - (x1 - 1) : x1 - 1;
   TDoubleForm form;
-  if (!DoubleFormFits(FC, static_cast<int32_t>(FPhase), FA, FWaveLength, uFirst, uLast, form)) {
+  if (!DoubleFormFits(FC, FPhase, FA, FWaveLength, uFirst, uLast, form)) {
     OffsetsExact(x0, x1, fromRight, lastColumn, out);
   } else if (Vectorised() && x1 - x0 >= 8 && 2 * int64_t(x1 - x0) >= FWaveLength) {
-    OffsetsByTable(*this, form, FC, static_cast<int32_t>(FPhase), FWaveLength, FCosTable, x0, x1, fromRight,
+    OffsetsByTable(*this, form, FC, FPhase, FWaveLength, FCosTable, x0, x1, fromRight,
                    lastColumn, out);
   } else if (Vectorised() && x1 - x0 >= 4) {
     OffsetsAvx2(*this, form, FCosTable, x0, x1, fromRight, lastColumn, out);

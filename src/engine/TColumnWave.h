@@ -47,7 +47,8 @@ public:
 private:
   void OffsetsExact(int x0, int x1, bool fromRight, int lastColumn, int32_t* out) const;
 
-  long double FF, FHalfRows, FHeight, FPhase, FA, FC;
+  long double FF, FHalfRows, FHeight, FA, FC;
+  int32_t FPhase;  // kept whole: a long double converted back to an integer is slow
   int64_t FWaveLength;
   const double* FCosTable;
 };
