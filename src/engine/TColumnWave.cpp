@@ -144,11 +144,11 @@ void OffsetsScalar(const TColumnWave& wave, const TDoubleForm& f, const double* 
   }
 }
 
-// The offset of every remainder 0 .. WaveLength - 1 of a run.
-using TOffsetTable = std::array<int32_t, 360>;
+using TOffsetTable = TColumnWave::TOffsetTable;
 
+// The offset of every remainder 0 .. WaveLength - 1 of a run.
 __attribute__((target("avx2"))) void FillOffsetTable(const TColumnWave& wave, const TDoubleForm& f,
-                                                     const double* cosTable, TOffsetTable& table) {
+                                                     const double* cosTable, std::array<int32_t, 360>& table) {
   const int w = static_cast<int>(f.WaveLength);
   int32_t* values = table.data();
   const __m256d amplitude = _mm256_set1_pd(f.A), nearP = _mm256_set1_pd(f.HalfMinusMp);
@@ -367,31 +367,37 @@ int SignChange(long double c, int32_t phase, int x0, int x1, bool fromRight, int
   const auto angle = [&](int x) { return static_cast<long double>(fromRight ? lastColumn - x : x) * c + phase; };
   const long double first = angle(x0), last = angle(x1 - 1);
   if (!ChangesSign(first, last)) return x1;
-  // The angle is linear in the column: start at its zero and step to the first column past it.
-  const long double zero = -phase / c;
-  const long double estimate = fromRight ? lastColumn - zero : zero;
-  int x = static_cast<int>(std::clamp<long double>(std::floor(estimate), x0, x1 - 1));
+  // The angle is linear in the column: start near its zero and step to the
+  // first column past it. The estimate is in double precision, as converting
+  // a long double to an integer is slow, and x0 >= 0, so truncating floors.
+  const double zero = -static_cast<double>(phase) / static_cast<double>(c);
+  const double estimate = fromRight ? lastColumn - zero : zero;
+  int x = static_cast<int>(std::clamp(estimate, static_cast<double>(x0), static_cast<double>(x1 - 1)));
   const auto firstSide = [&](int column) { return first < 0 ? angle(column) <= 0 : angle(column) >= 0; };
   while (x > x0 && !firstSide(x - 1)) --x;
   while (x < x1 && firstSide(x)) ++x;
   return x;
 }
 
-// A run at least half a wave length and eight columns long: the offset of
-// each remainder once, in a table, then each side of the angle's sign in
-// fixed point; a side that cannot take it (angles too large) takes the
-// double forms.
-__attribute__((target("avx2"))) void OffsetsByTable(const TColumnWave& wave, const TDoubleForm& f, long double c,
-                                                    int32_t phase, int64_t waveLength, const double* cosTable, int x0,
-                                                    int x1, bool fromRight, int lastColumn, int32_t* out) {
-  TOffsetTable table;
-  FillOffsetTable(wave, f, cosTable, table);
+// A run of at least eight columns: the offset of each remainder from the
+// table (filled unless it holds this amplitude and wave length), then each
+// side of the angle's sign in fixed point; a side that cannot take it
+// (angles too large) takes the double forms.
+__attribute__((target("avx2"))) void OffsetsByTable(const TColumnWave& wave, const TDoubleForm& f, long double a,
+                                                    long double c, int32_t phase, int64_t waveLength,
+                                                    const double* cosTable, int x0, int x1, bool fromRight,
+                                                    int lastColumn, int32_t* out, TOffsetTable& table) {
+  if (table.WaveLength != waveLength || table.A != a) {
+    FillOffsetTable(wave, f, cosTable, table.Values);
+    table.A = a;
+    table.WaveLength = waveLength;
+  }
   const int split = SignChange(c, phase, x0, x1, fromRight, lastColumn);
   for (const auto& [a, b] : {std::pair{x0, split}, std::pair{split, x1}}) {
     if (a >= b) continue;
     const int64_t uFirst = fromRight ? lastColumn - a : a, uLast = fromRight ? lastColumn - (b - 1) : b - 1;
     if (TFixedForm fixed; FixedFormFits(c, phase, waveLength, uFirst, uLast, fixed)) {
-      FixedRun(wave, fixed, table.data(), a, b, fromRight, lastColumn, out);
+      FixedRun(wave, fixed, table.Values.data(), a, b, fromRight, lastColumn, out);
     } else if (b - a >= 4) {
       OffsetsAvx2(wave, f, cosTable, a, b, fromRight, lastColumn, out);
     } else {
@@ -435,7 +441,7 @@ void TColumnWave::OffsetsExact(int x0, int x1, bool fromRight, int lastColumn, i
   GExactColumns += x1 - x0;
 }
 
-void TColumnWave::Offsets(int x0, int x1, bool fromRight, int lastColumn, int32_t* out) const {
+void TColumnWave::Offsets(int x0, int x1, bool fromRight, int lastColumn, int32_t* out, TOffsetTable* table) const {
   GExactColumns = 0;
   if (x0 >= x1) return;
   const int64_t uFirst = fromRight ? lastColumn - x0 : x0;
@@ -443,9 +449,12 @@ void TColumnWave::Offsets(int x0, int x1, bool fromRight, int lastColumn, int32_
   TDoubleForm form;
   if (!DoubleFormFits(FC, FPhase, FA, FWaveLength, uFirst, uLast, form)) {
     OffsetsExact(x0, x1, fromRight, lastColumn, out);
-  } else if (Vectorised() && x1 - x0 >= 8 && 2 * int64_t(x1 - x0) >= FWaveLength) {
-    OffsetsByTable(*this, form, FC, FPhase, FWaveLength, FCosTable, x0, x1, fromRight,
-                   lastColumn, out);
+  } else if (Vectorised() && x1 - x0 >= 8 &&
+             (2 * int64_t(x1 - x0) >= FWaveLength ||
+              (table != nullptr && table->WaveLength == FWaveLength && table->A == FA))) {
+    TOffsetTable own;
+    OffsetsByTable(*this, form, FA, FC, FPhase, FWaveLength, FCosTable, x0, x1, fromRight, lastColumn, out,
+                   table != nullptr ? *table : own);
   } else if (Vectorised() && x1 - x0 >= 4) {
     OffsetsAvx2(*this, form, FCosTable, x0, x1, fromRight, lastColumn, out);
   } else {

@@ -14,12 +14,22 @@
 // angle from column to column in fixed point, reduced by the wave length, with
 // the same fallback near a boundary. The result is the same as ExactOffset
 // for every column.
+#include <array>
 #include <cstdint>
 
 namespace velmora {
 
 class TColumnWave {
 public:
+  // Round(CosTable[k] * A) for every remainder k of one amplitude and wave
+  // length. A caller that keeps one from run to run (the runs of a layer in
+  // one row share their amplitude) fills it once for all of them.
+  struct TOffsetTable {
+    long double A = 0;
+    int64_t WaveLength = 0;  // 0: not filled
+    std::array<int32_t, 360> Values;  // entries below WaveLength, once filled
+  };
+
   // a, f: the layer's amplitude and frequency in this row; row r of a picture
   // of `height` rows; cosTable: cos of 0..360 degrees.
   TColumnWave(long double a, long double f, int32_t phase, int64_t waveLength, int row, int height,
@@ -32,8 +42,10 @@ public:
   int32_t ExactProduct(int k) const;
 
   // out[x] := the offset of column x for x0 <= x < x1, where u = x, or
-  // lastColumn - x when fromRight.
-  void Offsets(int x0, int x1, bool fromRight, int lastColumn, int32_t* out) const;
+  // lastColumn - x when fromRight. A run takes the table form when it is long
+  // enough to fill the table, or when `table` already holds this row's
+  // amplitude and wave length; without `table` it uses one of its own.
+  void Offsets(int x0, int x1, bool fromRight, int lastColumn, int32_t* out, TOffsetTable* table = nullptr) const;
 
   // Whether Offsets runs the four-column form: the processor has AVX2 and
   // FMA, and the vector level is not capped below it (tests cap it to run the

@@ -192,6 +192,7 @@ void TWavePass::BuildStripes() {
     }
   }
   FShares.assign(static_cast<size_t>(parts), 1.0 / parts);
+  FOffsetTables.assign(static_cast<size_t>(parts), TLayerTables{});
   FPartTimes.assign(static_cast<size_t>(parts), TPartTime{0, 0});
   PlaceStripes();
 }
@@ -348,17 +349,18 @@ void TWavePass::DisplaceStripe(int part) {
   const int x0 = FStripes[static_cast<size_t>(part)];
   const int x1 = FStripes[static_cast<size_t>(part) + 1];
   if (x0 >= x1) return;
-  for (int r = 0; r < FHeight; ++r) DisplaceRow(r, x0, x1);
+  TLayerTables& tables = FOffsetTables[static_cast<size_t>(part)];
+  for (int r = 0; r < FHeight; ++r) DisplaceRow(r, x0, x1, tables);
 }
 
 // Row r, columns x0 .. x1 - 1, left to right.
-void TWavePass::DisplaceRow(int r, int x0, int x1) {
+void TWavePass::DisplaceRow(int r, int x0, int x1, TLayerTables& tables) {
   const TRun* run = FRuns.data() + FRowRuns[static_cast<size_t>(r)];
   const TRun* end = FRuns.data() + FRowRuns[static_cast<size_t>(r) + 1];
   for (; run != end; ++run) {
     if (run->X1 <= x0) continue;
     if (run->X0 >= x1) break;
-    DisplaceRun(r, *run, std::max(run->X0, x0), std::min(run->X1, x1));
+    DisplaceRun(r, *run, std::max(run->X0, x0), std::min(run->X1, x1), tables);
   }
 }
 
@@ -478,7 +480,7 @@ void DisplaceColumnSpanUnclamped(const TSpan& s, const int32_t* offsets, int x0,
 
 }  // namespace
 
-void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1) {
+void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1, TLayerTables& tables) {
   const int layer = run.Layer;
   const TLayerFrame& frame = FLayerFrame[static_cast<size_t>(layer)];
   const TRowValues& row = FRowValues[static_cast<size_t>(r) * LayerCount + static_cast<size_t>(layer)];
@@ -500,9 +502,9 @@ void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1) {
   // Directions 2 to 5 with WaveOn: an offset of each pixel's own, no jitter.
   if (frame.WaveOn && d >= 2 && d <= 5) {
     const TColumnWave wave(row.A, row.F, frame.Phase, frame.WaveLength, r, FHeight, FCosTable.data());
-    // Each thread writes only the offsets of its own columns.
+    // Each thread writes only the offsets of its own columns and its own tables.
     int32_t* offsets = FColumnOffsets.data();
-    wave.Offsets(x0, x1, d == 2 || d == 5, FWidth - 1, offsets);
+    wave.Offsets(x0, x1, d == 2 || d == 5, FWidth - 1, offsets, &tables[static_cast<size_t>(layer)]);
     // |offset| = |Round(cos * A)| <= Round(|A|) < |A| + 1.
     const long double reach = std::fabs(row.A) + 1;
     if (r - reach >= 0 && r + reach <= s.LastRow) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/TColumnWave.h"
 #include "engine/TWorkerPool.h"
 #include "platform/TBitmap32.h"
 #include "platform/TRandom.h"
@@ -127,8 +128,9 @@ private:
   void ComputeRowValues();
   void BuildRowBases(size_t layer);
   void ComputeLayerRows(size_t layer);
-  void DisplaceRow(int r, int x0, int x1);
-  void DisplaceRun(int r, const TRun& run, int x0, int x1);
+  using TLayerTables = std::array<TColumnWave::TOffsetTable, LayerCount>;
+  void DisplaceRow(int r, int x0, int x1, TLayerTables& tables);
+  void DisplaceRun(int r, const TRun& run, int x0, int x1, TLayerTables& tables);
   void DisplaceStripe(int part);
   void AdvancePhases(uint32_t elapsed, int32_t speed);
   static void StripeJob(void* self, int part);
@@ -162,6 +164,7 @@ private:
   std::array<TRowKey, LayerCount> FRowKey{};
   std::array<TLayerFrame, LayerCount> FLayerFrame{};
   std::vector<int32_t> FColumnOffsets;  // directions 2 to 5: the offset of each column in the current row
+  std::vector<TLayerTables> FOffsetTables;  // directions 2 to 5: each part's offset table of each layer
 
   std::unique_ptr<TWorkerPool> FPool;
   std::vector<int32_t> FStripes;  // column bounds of each thread's part
