@@ -3,6 +3,7 @@
 // with angles and products placed on and next to rounding boundaries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -138,6 +139,33 @@ TEST(ColumnWaveSweep, RandomRowsMatchTheExtendedForm) {
       ASSERT_EQ(out[size_t(x)], wave.ExactOffset(fromRight ? width - 1 - x : x)) << "row set " << n << " column " << x;
   }
   CapVectorLevel(TVectorLevel::Avx2);
+}
+
+// Runs anywhere in a row that keep one offset table between them, as the
+// runs of a row do: a table filled by a long run serves the shorter runs of
+// the same amplitude and wave length, and no run takes a table of another.
+TEST(ColumnWaveSweep, RunsSharingATableMatchTheExtendedForm) {
+  const std::vector<double> table = CosTable();
+  TRandom random(91);
+  TColumnWave::TOffsetTable kept;
+  const long double amplitudes[] = {6.5L, 6.5L + 1 / 3.0L, 40.25L, 0.75L};
+  const int64_t waveLengths[] = {360, 200, 90, 37};
+  std::vector<int32_t> out(2000);
+  for (int n = 0; n < 4000; ++n) {
+    const int width = 40 + random.Random(1960);
+    const int x0 = random.Random(width - 8);
+    // Every other run is short: below half a wave length, so only a kept table serves it.
+    const int x1 = n % 2 == 0 ? width : x0 + 8 + random.Random(std::min(width - x0 - 8, 10) + 1);
+    const long double a = amplitudes[random.Random(4)];
+    const long double f = (1 + random.Random(40)) / 3.0L;
+    const int32_t phase = int32_t(random.Random(200000)) - 100000;
+    const int64_t waveLength = waveLengths[random.Random(4)];
+    const bool fromRight = random.Random(2) == 1;
+    const TColumnWave wave(a, f, phase, waveLength, random.Random(1080), 1080, table.data());
+    wave.Offsets(x0, x1, fromRight, width - 1, out.data(), &kept);
+    for (int x = x0; x < x1; ++x)
+      ASSERT_EQ(out[size_t(x)], wave.ExactOffset(fromRight ? width - 1 - x : x)) << "run " << n << " column " << x;
+  }
 }
 
 }  // namespace
