@@ -323,6 +323,103 @@ __attribute__((target("avx2"))) void FixedRun(const TColumnWave& wave, const TFi
   }
 }
 
+// FixedRun with AVX-512, 32 columns at a time, for a table whose offsets
+// fit 16 bits: the table lies in twelve registers (six chunks of 64
+// entries), and a column's offset is picked by permutes instead of a
+// gather, which reads about one entry a cycle. The columns step in 32-bit
+// lanes on a coarser grid of 2^-22 degree (W * 2^22 < 2^31, so a lane plus a
+// step stays below 2^32); every kAnchorSteps steps the lanes are set again
+// from the 2^-32 form, which steps in whole numbers alongside. A lane is the
+// fine value rounded (half a coarse unit off at most) plus g steps each
+// rounded alike, so it lies within (1 + g) / 2 coarse units of the fine
+// value: the margin grows by kAnchorSteps / 2 units, plus one as the fine
+// margin is rounded down.
+constexpr int kAnchorSteps = 64;
+
+// GCC 12's AVX-512 intrinsics start some results from an undefined value,
+// which its uninitialised-use check reports falsely.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+__attribute__((target("avx512f,avx512bw"))) void FixedRun512(const TColumnWave& wave, const TFixedForm& fixed,
+                                                            const int16_t* narrow, int x0, int x1, bool fromRight,
+                                                            int lastColumn, int32_t* out) {
+  const uint64_t whole = fixed.Whole, step = fixed.Step;
+  const uint32_t coarseWhole = uint32_t(whole >> 10);
+  const auto coarse = [&](uint64_t b) {
+    const uint32_t value = uint32_t((b + 512) >> 10);
+    return value >= coarseWhole ? value - coarseWhole : value;
+  };
+  const uint64_t step32 = step * 32 % whole;
+  const uint32_t margin = fixed.Margin / 1024 + kAnchorSteps / 2 + 2;
+  const __m512i stepV = _mm512_set1_epi32(int32_t(coarse(step32))), wholeV = _mm512_set1_epi32(int32_t(coarseWhole));
+  const __m512i marginV = _mm512_set1_epi32(int32_t(margin)), twoMargins = _mm512_set1_epi32(int32_t(2 * margin));
+  const __m512i fraction = _mm512_set1_epi32((1 << 22) - 1);
+  const __m512i bit6 = _mm512_set1_epi16(64), bit7 = _mm512_set1_epi16(128), bit8 = _mm512_set1_epi16(256);
+  __m512i chunks[12];
+  for (int i = 0; i < 12; ++i) chunks[i] = _mm512_loadu_si512(narrow + 32 * i);
+  uint64_t anchor = fixed.Start;  // the fine value of column x
+  int x = x0;
+  while (x < x1) {
+    alignas(64) uint32_t lanes[32];
+    for (uint64_t i = 0, b = anchor; i < 32; ++i, b = NextFixed(b, step, whole)) lanes[i] = coarse(b);
+    __m512i low = _mm512_load_si512(lanes), high = _mm512_load_si512(lanes + 16);
+    const int steps = std::min(kAnchorSteps, (x1 - x + 31) / 32);
+    for (int g = 0; g < steps; ++g, x += 32) {
+      // The columns of the run among the 32 (all but in the last step).
+      const int left = x1 - x;
+      const auto keep = [](int n) { return n >= 16 ? __mmask16(0xFFFF) : n <= 0 ? __mmask16(0) : __mmask16((1u << n) - 1); };
+      const __mmask16 keepLow = keep(left), keepHigh = keep(left - 16);
+      // Near a whole number: fraction + margin, wrapped, below 2 * margin.
+      const __mmask16 nearLow = _mm512_mask_cmpgt_epi32_mask(
+          keepLow, twoMargins, _mm512_and_si512(_mm512_add_epi32(low, marginV), fraction));
+      const __mmask16 nearHigh = _mm512_mask_cmpgt_epi32_mask(
+          keepHigh, twoMargins, _mm512_and_si512(_mm512_add_epi32(high, marginV), fraction));
+      // The 32 remainders as 16-bit lanes; within a chunk of 64 the permute reads bits 0 to 5.
+      const __m512i k = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(_mm512_srli_epi32(low, 22))),
+                                           _mm512_cvtepi32_epi16(_mm512_srli_epi32(high, 22)), 1);
+      const __m512i c0 = _mm512_permutex2var_epi16(chunks[0], k, chunks[1]);
+      const __m512i c1 = _mm512_permutex2var_epi16(chunks[2], k, chunks[3]);
+      const __m512i c2 = _mm512_permutex2var_epi16(chunks[4], k, chunks[5]);
+      const __m512i c3 = _mm512_permutex2var_epi16(chunks[6], k, chunks[7]);
+      const __m512i c4 = _mm512_permutex2var_epi16(chunks[8], k, chunks[9]);
+      const __m512i c5 = _mm512_permutex2var_epi16(chunks[10], k, chunks[11]);
+      // Then the chunk by bits 6, 7 and 8 of the remainder.
+      const __mmask32 m6 = _mm512_test_epi16_mask(k, bit6);
+      const __m512i c01 = _mm512_mask_mov_epi16(c0, m6, c1), c23 = _mm512_mask_mov_epi16(c2, m6, c3);
+      const __m512i c45 = _mm512_mask_mov_epi16(c4, m6, c5);
+      const __m512i c03 = _mm512_mask_mov_epi16(c01, _mm512_test_epi16_mask(k, bit7), c23);
+      const __m512i offsets = _mm512_mask_mov_epi16(c03, _mm512_test_epi16_mask(k, bit8), c45);
+      _mm512_mask_storeu_epi32(out + x, keepLow, _mm512_cvtepi16_epi32(_mm512_castsi512_si256(offsets)));
+      _mm512_mask_storeu_epi32(out + x + 16, keepHigh, _mm512_cvtepi16_epi32(_mm512_extracti64x4_epi64(offsets, 1)));
+      if (nearLow != 0) RedoNear(wave, nearLow, x, fromRight, lastColumn, out);
+      if (nearHigh != 0) RedoNear(wave, nearHigh, x + 16, fromRight, lastColumn, out);
+      // b + step, less W when that is not below W (the difference wraps otherwise).
+      low = _mm512_add_epi32(low, stepV);
+      low = _mm512_min_epu32(low, _mm512_sub_epi32(low, wholeV));
+      high = _mm512_add_epi32(high, stepV);
+      high = _mm512_min_epu32(high, _mm512_sub_epi32(high, wholeV));
+    }
+    anchor = (anchor + uint64_t(steps) * step32 % whole) % whole;
+  }
+}
+
+// values[0 .. count - 1] in 16 bits, each known to fit, and zeros up to the
+// end of the 384 entries the permutes read.
+__attribute__((target("avx512f,avx512bw"))) void Narrow(const int32_t* values, int count, int16_t* narrow) {
+  for (int k = 0; k < 384; k += 16) {
+    const int n = count - k;
+    const __mmask16 lanes = n >= 16 ? __mmask16(0xFFFF) : n <= 0 ? __mmask16(0) : __mmask16((1u << n) - 1);
+    const __m512i wide = n > 0 ? _mm512_maskz_loadu_epi32(lanes, values + k) : _mm512_setzero_si512();
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(narrow + k), _mm512_cvtepi32_epi16(wide));
+  }
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 // Columns x .. x + 3 without a table.
 __attribute__((target("avx2"))) inline void FourDirect(const TColumnWave& wave, const TVectorForm& v,
                                                        const double* cosTable, __m256d u, int x, bool fromRight,
@@ -387,17 +484,26 @@ __attribute__((target("avx2"))) void OffsetsByTable(const TColumnWave& wave, con
                                                     long double c, int32_t phase, int64_t waveLength,
                                                     const double* cosTable, int x0, int x1, bool fromRight,
                                                     int lastColumn, int32_t* out, TOffsetTable& table) {
+  const bool wide = VectorLevel() >= TVectorLevel::Avx512;
   if (table.WaveLength != waveLength || table.A != a) {
     FillOffsetTable(wave, f, cosTable, table.Values);
     table.A = a;
     table.WaveLength = waveLength;
+    // The 16-bit copy for FixedRun512, when every offset fits:
+    // |Round(c * A)| <= |A| + 1/2 for |c| <= 1.
+    table.NarrowFits = wide && std::fabs(a) <= INT16_MAX - 1;
+    if (table.NarrowFits) Narrow(table.Values.data(), int(waveLength), table.Narrow.data());
   }
   const int split = SignChange(c, phase, x0, x1, fromRight, lastColumn);
   for (const auto& [a, b] : {std::pair{x0, split}, std::pair{split, x1}}) {
     if (a >= b) continue;
     const int64_t uFirst = fromRight ? lastColumn - a : a, uLast = fromRight ? lastColumn - (b - 1) : b - 1;
     if (TFixedForm fixed; FixedFormFits(c, phase, waveLength, uFirst, uLast, fixed)) {
-      FixedRun(wave, fixed, table.Values.data(), a, b, fromRight, lastColumn, out);
+      if (wide && table.NarrowFits) {
+        FixedRun512(wave, fixed, table.Narrow.data(), a, b, fromRight, lastColumn, out);
+      } else {
+        FixedRun(wave, fixed, table.Values.data(), a, b, fromRight, lastColumn, out);
+      }
     } else if (b - a >= 4) {
       OffsetsAvx2(wave, f, cosTable, a, b, fromRight, lastColumn, out);
     } else {
@@ -432,7 +538,7 @@ int32_t TColumnWave::ExactOffset(int64_t u) const {
 
 int32_t TColumnWave::ExactProduct(int k) const { return static_cast<int32_t>(RoundInline(FCosTable[k] * FA)); }
 
-bool TColumnWave::Vectorised() { return VectorLevel() == TVectorLevel::Avx2; }
+bool TColumnWave::Vectorised() { return VectorLevel() >= TVectorLevel::Avx2; }
 
 int64_t TColumnWave::ExactColumns() { return GExactColumns; }
 

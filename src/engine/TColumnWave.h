@@ -12,7 +12,8 @@
 // bound). A run at least half a wave length long forms the product of each
 // remainder once, in a table, rather than once per column, and follows the
 // angle from column to column in fixed point, reduced by the wave length, with
-// the same fallback near a boundary. The result is the same as ExactOffset
+// the same fallback near a boundary; with AVX-512 it picks 32 columns' table
+// entries at a time from registers. The result is the same as ExactOffset
 // for every column.
 #include <array>
 #include <cstdint>
@@ -28,6 +29,9 @@ public:
     long double A = 0;
     int64_t WaveLength = 0;  // 0: not filled
     std::array<int32_t, 360> Values;  // entries below WaveLength, once filled
+    // The same in 16 bits, where AVX-512 runs and they fit (the rest unused).
+    std::array<int16_t, 384> Narrow;
+    bool NarrowFits = false;
   };
 
   // a, f: the layer's amplitude and frequency in this row; row r of a picture

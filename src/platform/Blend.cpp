@@ -87,6 +87,7 @@ __attribute__((target("avx2"))) void BlendRGBSpanAvx2(const TColor32* F, TColor3
 
 void BlendRGBSpan(const TColor32* F, TColor32* B, const TColor32* M, int count, bool skipKey, TColor32 key) {
   switch (VectorLevel()) {
+    case TVectorLevel::Avx512:
     case TVectorLevel::Avx2:
       if (skipKey)
         BlendRGBSpanAvx2<true>(F, B, M, count, key);

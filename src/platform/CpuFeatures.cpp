@@ -7,11 +7,16 @@ namespace velmora {
 
 namespace {
 
-std::atomic<TVectorLevel> Cap{TVectorLevel::Avx2};
+std::atomic<TVectorLevel> Cap{TVectorLevel::Avx512};
 
+// __builtin_cpu_supports reports a feature only when the system also saves
+// its registers.
 TVectorLevel Detect() {
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return TVectorLevel::Avx2;
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return avx512 ? TVectorLevel::Avx512 : TVectorLevel::Avx2;
+  }
   if (__builtin_cpu_supports("sse2")) return TVectorLevel::Sse2;
   return TVectorLevel::Scalar;
 }

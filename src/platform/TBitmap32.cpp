@@ -218,7 +218,7 @@ void TBitmap32::DrawTo(TBitmap32& target, const TRect& dest, const TRect& source
     TNearestStepper column(int64_t(clip.Left) - dest.Left, dw, sw, src.Left);
     for (int i = 0; i < n; ++i, column.Next()) columns[i] = column.Index();
     const bool contiguous = sw == dw;  // same width: the columns run one by one
-    const bool avx2 = !contiguous && VectorLevel() == TVectorLevel::Avx2;
+    const bool avx2 = !contiguous && VectorLevel() >= TVectorLevel::Avx2;
     if (avx2) {
       if (s.Offsets.size() < size_t(n)) s.Offsets.resize(size_t(n));
       for (int i = 0; i < n; ++i) s.Offsets[size_t(i)] = (columns[i] - columns[i & ~7]) & 7;

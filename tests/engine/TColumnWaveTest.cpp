@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ struct ColumnCase {
 
 class ColumnWaveForms : public ::testing::TestWithParam<ColumnCase> {
 protected:
-  void TearDown() override { CapVectorLevel(TVectorLevel::Avx2); }
+  void TearDown() override { CapVectorLevel(TVectorLevel::Avx512); }
 };
 
 // Both fast forms give every column the offset of the form as written; where
@@ -43,9 +44,11 @@ TEST_P(ColumnWaveForms, EveryColumnMatchesTheExtendedForm) {
   const ColumnCase& c = GetParam();
   const std::vector<double> table = CosTable();
   const TColumnWave wave(c.A, c.F, c.Phase, c.WaveLength, c.Row, c.Height, table.data());
-  for (bool vectorised : {true, false}) {
-    CapVectorLevel(vectorised ? TVectorLevel::Avx2 : TVectorLevel::Sse2);
-    ASSERT_EQ(TColumnWave::Vectorised(), vectorised && DetectedVectorLevel() == TVectorLevel::Avx2);
+  // AVX-512 (sixteen-bit table), AVX2, and the one-column double form.
+  for (TVectorLevel level : {TVectorLevel::Avx512, TVectorLevel::Avx2, TVectorLevel::Sse2}) {
+    CapVectorLevel(level);
+    const bool vectorised = level >= TVectorLevel::Avx2;
+    ASSERT_EQ(TColumnWave::Vectorised(), vectorised && DetectedVectorLevel() >= TVectorLevel::Avx2);
     // Start at an odd column so that the groups of four are not aligned.
     std::vector<int32_t> out(size_t(c.Width) + 3, 12345);
     wave.Offsets(3, c.Width, c.FromRight, c.Width - 1, out.data());
@@ -53,7 +56,7 @@ TEST_P(ColumnWaveForms, EveryColumnMatchesTheExtendedForm) {
     for (int x = 0; x < 3; ++x) EXPECT_EQ(out[size_t(x)], 12345) << "column " << x << " written";
     for (int x = 3; x < c.Width; ++x) {
       const int u = c.FromRight ? c.Width - 1 - x : x;
-      ASSERT_EQ(out[size_t(x)], wave.ExactOffset(u)) << "column " << x << (vectorised ? " (four at a time)" : "");
+      ASSERT_EQ(out[size_t(x)], wave.ExactOffset(u)) << "column " << x << " at vector level " << int(level);
     }
     if (c.NeedsExact) EXPECT_GT(exactColumns, 0);
     else EXPECT_LT(exactColumns, c.Width / 8 + 1);
@@ -114,7 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"TableAnglesCrossZero", 7.25L, 17, -5000, 360, 10, 1080, 1920, false, false},
         ColumnCase{"TableAnglesCrossZeroFromRight", 7.25L, 17, -5000, 360, 10, 1080, 1920, true, false},
         ColumnCase{"TableAnglesBelowZeroFromRight", 7.25L, 17, -50000, 360, 900, 1080, 1920, true, false},
-        ColumnCase{"TableNegativeFrequency", 9.5L, -13, 4321, 360, 200, 1080, 1920, false, false}),
+        ColumnCase{"TableNegativeFrequency", 9.5L, -13, 4321, 360, 200, 1080, 1920, false, false},
+        // Offsets at and past the 16-bit table of the AVX-512 form.
+        ColumnCase{"TableAmplitudeAtSixteenBits", 32766.25L, 17, 1234, 360, 700, 1080, 1920, false, false},
+        ColumnCase{"TableAmplitudePastSixteenBits", 40000.25L, 17, 1234, 360, 700, 1080, 1920, true, false},
+        ColumnCase{"TableNegativeAmplitudePastSixteenBits", -40000.25L, 17, -777, 200, 700, 1080, 1920, false, false}),
     [](const ::testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.Name); });
 
 // Random rows, phases, frequencies, amplitudes and wave lengths; the
@@ -133,12 +140,12 @@ TEST(ColumnWaveSweep, RandomRowsMatchTheExtendedForm) {
     const int width = 1 + random.Random(300);
     const bool fromRight = random.Random(2) == 1;
     const TColumnWave wave(a, f, phase, waveLength, row, height, table.data());
-    CapVectorLevel(n % 2 == 0 ? TVectorLevel::Avx2 : TVectorLevel::Sse2);
+    CapVectorLevel(std::array{TVectorLevel::Avx512, TVectorLevel::Avx2, TVectorLevel::Sse2}[size_t(n % 3)]);
     wave.Offsets(0, width, fromRight, width - 1, out.data());
     for (int x = 0; x < width; ++x)
       ASSERT_EQ(out[size_t(x)], wave.ExactOffset(fromRight ? width - 1 - x : x)) << "row set " << n << " column " << x;
   }
-  CapVectorLevel(TVectorLevel::Avx2);
+  CapVectorLevel(TVectorLevel::Avx512);
 }
 
 // Runs anywhere in a row that keep one offset table between them, as the
@@ -162,10 +169,20 @@ TEST(ColumnWaveSweep, RunsSharingATableMatchTheExtendedForm) {
     const int64_t waveLength = waveLengths[random.Random(4)];
     const bool fromRight = random.Random(2) == 1;
     const TColumnWave wave(a, f, phase, waveLength, random.Random(1080), 1080, table.data());
+    // A table filled at one vector level serves the next run at another.
+    CapVectorLevel(std::array{TVectorLevel::Avx512, TVectorLevel::Avx2, TVectorLevel::Avx512}[size_t(n % 3)]);
+    std::fill(out.begin(), out.end(), 12345);
     wave.Offsets(x0, x1, fromRight, width - 1, out.data(), &kept);
     for (int x = x0; x < x1; ++x)
       ASSERT_EQ(out[size_t(x)], wave.ExactOffset(fromRight ? width - 1 - x : x)) << "run " << n << " column " << x;
+    // Nothing written around the run (the wide forms store whole groups under a mask).
+    for (size_t x = 0; x < out.size(); ++x) {
+      if (int(x) < x0 || int(x) >= x1) {
+        ASSERT_EQ(out[x], 12345) << "run " << n << " column " << x;
+      }
+    }
   }
+  CapVectorLevel(TVectorLevel::Avx512);
 }
 
 }  // namespace

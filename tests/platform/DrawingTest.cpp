@@ -15,7 +15,7 @@ namespace {
 // Every vector level this processor offers, down to the plain scalar code.
 std::vector<TVectorLevel> LevelsHere() {
   std::vector<TVectorLevel> levels;
-  for (TVectorLevel level : {TVectorLevel::Scalar, TVectorLevel::Sse2, TVectorLevel::Avx2})
+  for (TVectorLevel level : {TVectorLevel::Scalar, TVectorLevel::Sse2, TVectorLevel::Avx2, TVectorLevel::Avx512})
     if (level <= DetectedVectorLevel()) levels.push_back(level);
   return levels;
 }
@@ -23,7 +23,7 @@ std::vector<TVectorLevel> LevelsHere() {
 // Runs the drawing code at one level for as long as it lives.
 struct TLevelCap {
   explicit TLevelCap(TVectorLevel level) { CapVectorLevel(level); }
-  ~TLevelCap() { CapVectorLevel(TVectorLevel::Avx2); }
+  ~TLevelCap() { CapVectorLevel(TVectorLevel::Avx512); }
 };
 
 // A bitmap whose every pixel is distinct (its colour encodes its position).
