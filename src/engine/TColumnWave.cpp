@@ -329,11 +329,12 @@ __attribute__((target("avx2"))) void FixedRun(const TColumnWave& wave, const TFi
 // gather, which reads about one entry a cycle. The columns step in 32-bit
 // lanes on a coarser grid of 2^-22 degree (W * 2^22 < 2^31, so a lane plus a
 // step stays below 2^32); every kAnchorSteps steps the lanes are set again
-// from the 2^-32 form, which steps in whole numbers alongside. A lane is the
-// fine value rounded (half a coarse unit off at most) plus g steps each
-// rounded alike, so it lies within (1 + g) / 2 coarse units of the fine
-// value: the margin grows by kAnchorSteps / 2 units, plus one as the fine
-// margin is rounded down.
+// from the 2^-32 form, which steps in whole numbers alongside. Lane i of the
+// 32 starts from the anchor's fine value rounded, plus i times the column
+// step rounded, and then moves by the 32-column step rounded: each rounding
+// is at most half a coarse unit, so after g steps a lane lies within
+// (1 + i + g) / 2 < 48 coarse units of its fine value, and the margin grows
+// by that, plus one as the fine margin is rounded down.
 constexpr int kAnchorSteps = 64;
 
 // GCC 12's AVX-512 intrinsics start some results from an undefined value,
@@ -353,7 +354,15 @@ __attribute__((target("avx512f,avx512bw"))) void FixedRun512(const TColumnWave& 
     return value >= coarseWhole ? value - coarseWhole : value;
   };
   const uint64_t step32 = step * 32 % whole;
-  const uint32_t margin = fixed.Margin / 1024 + kAnchorSteps / 2 + 2;
+  const uint32_t margin = fixed.Margin / 1024 + (1 + 31 + kAnchorSteps - 1) / 2 + 2;
+  // 1, 2, 4, 8 and 16 column steps on the coarse grid, for setting the lanes.
+  std::array<uint32_t, 5> steps2;
+  steps2[0] = coarse(step);
+  for (size_t j = 1; j < steps2.size(); ++j) {
+    steps2[j] = 2 * steps2[j - 1];
+    if (steps2[j] >= coarseWhole) steps2[j] -= coarseWhole;
+  }
+  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i stepV = _mm512_set1_epi32(int32_t(coarse(step32))), wholeV = _mm512_set1_epi32(int32_t(coarseWhole));
   const __m512i marginV = _mm512_set1_epi32(int32_t(margin)), twoMargins = _mm512_set1_epi32(int32_t(2 * margin));
   const __m512i fraction = _mm512_set1_epi32((1 << 22) - 1);
@@ -363,9 +372,15 @@ __attribute__((target("avx512f,avx512bw"))) void FixedRun512(const TColumnWave& 
   uint64_t anchor = fixed.Start;  // the fine value of column x
   int x = x0;
   while (x < x1) {
-    alignas(64) uint32_t lanes[32];
-    for (uint64_t i = 0, b = anchor; i < 32; ++i, b = NextFixed(b, step, whole)) lanes[i] = coarse(b);
-    __m512i low = _mm512_load_si512(lanes), high = _mm512_load_si512(lanes + 16);
+    // Lane i: the anchor plus i column steps, adding 1, 2, 4 and 8 steps where i has the bit, then 16 more.
+    __m512i low = _mm512_set1_epi32(int32_t(coarse(anchor)));
+    for (int j = 0; j < 4; ++j) {
+      low = _mm512_mask_add_epi32(low, _mm512_test_epi32_mask(lane, _mm512_set1_epi32(1 << j)), low,
+                                  _mm512_set1_epi32(int32_t(steps2[size_t(j)])));
+      low = _mm512_min_epu32(low, _mm512_sub_epi32(low, wholeV));
+    }
+    __m512i high = _mm512_add_epi32(low, _mm512_set1_epi32(int32_t(steps2[4])));
+    high = _mm512_min_epu32(high, _mm512_sub_epi32(high, wholeV));
     const int steps = std::min(kAnchorSteps, (x1 - x + 31) / 32);
     for (int g = 0; g < steps; ++g, x += 32) {
       // The columns of the run among the 32 (all but in the last step).
