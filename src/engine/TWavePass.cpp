@@ -1,5 +1,7 @@
 #include "engine/TWavePass.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -7,6 +9,7 @@
 #include <limits>
 
 #include "engine/TColumnWave.h"
+#include "platform/CpuFeatures.h"
 #include "platform/Numerics.h"
 #include "project/AreaMask.h"
 
@@ -430,8 +433,36 @@ void DisplaceUnclamped(const TSpan& s, int x0, int x1) {
   }
 }
 
+// The pixels of `count` columns whose source lies in `layer`, copied from
+// one source row to the target row; eight at a time with AVX2, where a pixel
+// outside the layer is written back with its own value (its column is this
+// thread's alone).
+__attribute__((target("avx2"))) void CopyLayerPixelsAvx2(const int8_t* layers, int8_t layer, const TColor32* source,
+                                                         TColor32* target, int count) {
+  const __m128i wanted = _mm_set1_epi8(layer);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i inLayer = _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(layers + i)), wanted);
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+    __m256i* out = reinterpret_cast<__m256i*>(target + i);
+    _mm256_storeu_si256(out, _mm256_blendv_epi8(_mm256_loadu_si256(out), pixels, _mm256_cvtepi8_epi32(inLayer)));
+  }
+  for (; i < count; ++i) {
+    if (layers[i] == layer) target[i] = source[i];
+  }
+}
+
 template <bool kShift, bool kJitterTarget, bool kJitterSource>
 void DisplaceRowSpan(const TSpan& s, int x0, int x1) {
+  // Without jitter or shift the run reads one source row, clamped once.
+  if constexpr (!kShift && !kJitterTarget && !kJitterSource) {
+    if (VectorLevel() >= TVectorLevel::Avx2) {
+      const size_t target = size_t(s.Row) * s.Width + size_t(x0);
+      const size_t source = size_t(Clamp(s.RowSource, 0, s.LastRow)) * s.Width + size_t(x0);
+      CopyLayerPixelsAvx2(s.Layers + source, s.Layer, s.Source + source, s.Target + target, x1 - x0);
+      return;
+    }
+  }
   // Columns a .. b - 1 take the unclamped form when the rows allow it: all
   // of them, or with a shift those whose shifted column needs no clamping
   // (S <= x <= LastColumn + S).
@@ -478,6 +509,27 @@ void DisplaceColumnSpanUnclamped(const TSpan& s, const int32_t* offsets, int x0,
   if constexpr (kShift) DisplaceColumnSpan<true>(s, offsets, b, x1);
 }
 
+// A run of directions 2 to 5: the offsets of its columns, then its pixels.
+// Out of line, so that the row-wave loops' code does not move with it.
+__attribute__((noinline)) void DisplaceColumnRun(const TSpan s, const TColumnWave& wave, bool fromRight,
+                                                 long double amplitude, bool horzShift, int32_t* offsets,
+                                                 TColumnWave::TOffsetTable& table, int x0, int x1) {
+  wave.Offsets(x0, x1, fromRight, s.LastColumn, offsets, &table);
+  // |offset| = |Round(cos * A)| <= Round(|A|) < |A| + 1.
+  const long double reach = amplitude + 1;
+  if (s.Row - reach >= 0 && s.Row + reach <= s.LastRow) {
+    if (horzShift) {
+      DisplaceColumnSpanUnclamped<true>(s, offsets, x0, x1);
+    } else {
+      DisplaceColumnSpanUnclamped<false>(s, offsets, x0, x1);
+    }
+  } else if (horzShift) {
+    DisplaceColumnSpan<true>(s, offsets, x0, x1);
+  } else {
+    DisplaceColumnSpan<false>(s, offsets, x0, x1);
+  }
+}
+
 }  // namespace
 
 void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1, TLayerTables& tables) {
@@ -503,21 +555,8 @@ void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1, TLayerTables
   if (frame.WaveOn && d >= 2 && d <= 5) {
     const TColumnWave wave(row.A, row.F, frame.Phase, frame.WaveLength, r, FHeight, FCosTable.data());
     // Each thread writes only the offsets of its own columns and its own tables.
-    int32_t* offsets = FColumnOffsets.data();
-    wave.Offsets(x0, x1, d == 2 || d == 5, FWidth - 1, offsets, &tables[static_cast<size_t>(layer)]);
-    // |offset| = |Round(cos * A)| <= Round(|A|) < |A| + 1.
-    const long double reach = std::fabs(row.A) + 1;
-    if (r - reach >= 0 && r + reach <= s.LastRow) {
-      if (frame.HorzShift) {
-        DisplaceColumnSpanUnclamped<true>(s, offsets, x0, x1);
-      } else {
-        DisplaceColumnSpanUnclamped<false>(s, offsets, x0, x1);
-      }
-    } else if (frame.HorzShift) {
-      DisplaceColumnSpan<true>(s, offsets, x0, x1);
-    } else {
-      DisplaceColumnSpan<false>(s, offsets, x0, x1);
-    }
+    DisplaceColumnRun(s, wave, d == 2 || d == 5, std::fabs(row.A), frame.HorzShift, FColumnOffsets.data(),
+                      tables[static_cast<size_t>(layer)], x0, x1);
     return;
   }
   // The row's own offset: jitter moves the target in directions below 2, and

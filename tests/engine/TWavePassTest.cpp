@@ -7,6 +7,7 @@
 
 #include "WaveReference.h"
 #include "engine/TWavePass.h"
+#include "platform/CpuFeatures.h"
 #include "platform/TRandom.h"
 #include "project/AreaMask.h"
 
@@ -332,6 +333,7 @@ struct MixedCase {
 };
 
 class WavePassAgainstReference : public ::testing::TestWithParam<MixedCase> {};
+void RenderAgainstReference(const MixedCase& c);
 
 void PaintSixLayers(TBitmap32& mask, bool toEdges) {
   const int w = mask.Width(), h = mask.Height();
@@ -368,8 +370,18 @@ void Configure(Scene& s, const MixedCase& c) {
   }
 }
 
+// At every vector level: the vector forms and the plain loops give the same frames.
 TEST_P(WavePassAgainstReference, FramesMatchTheLiteralComputation) {
   const MixedCase& c = GetParam();
+  for (TVectorLevel level : {TVectorLevel::Avx512, TVectorLevel::Sse2}) {
+    SCOPED_TRACE(level == TVectorLevel::Sse2 ? "plain loops" : "vector forms");
+    CapVectorLevel(level);
+    RenderAgainstReference(c);
+  }
+  CapVectorLevel(TVectorLevel::Avx512);
+}
+
+void RenderAgainstReference(const MixedCase& c) {
   Scene s(c.W, c.H);
   Configure(s, c);
   s.Build(1234);
@@ -408,7 +420,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Jitter and offsets that reach past the top and bottom rows.
                       MixedCase{"JitterAtTheEdges", 61, 36, {0, 1, 0, 1, 1, 0}, false, false, true, true, 5, 360, true},
                       MixedCase{"NoWaveOnAtTheEdges", 59, 30, {2, 3, 0, 1, 4, 5}, true, true, true, false, 6, 360, true},
-                      MixedCase{"ColumnWavesAtTheEdges", 67, 40, {2, 3, 4, 5, 3, 2}, false, false, false, true, 0, 360, true}),
+                      MixedCase{"ColumnWavesAtTheEdges", 67, 40, {2, 3, 4, 5, 3, 2}, false, false, false, true, 0, 360, true},
+                      MixedCase{"PlainRowWavesAtTheEdges", 53, 34, {1, 0, 1, 0, 1, 0}, true, false, false, true, 0, 360, true}),
     [](const ::testing::TestParamInfo<MixedCase>& info) { return std::string(info.param.Name); });
 
 // The records are read on every frame (a live preview edits them): after a
