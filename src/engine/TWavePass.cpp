@@ -433,33 +433,56 @@ void DisplaceUnclamped(const TSpan& s, int x0, int x1) {
   }
 }
 
-// The pixels of `count` columns whose source lies in `layer`, copied from
-// one source row to the target row; eight at a time with AVX2, where a pixel
-// outside the layer is written back with its own value (its column is this
-// thread's alone).
-__attribute__((target("avx2"))) void CopyLayerPixelsAvx2(const int8_t* layers, int8_t layer, const TColor32* source,
-                                                         TColor32* target, int count) {
+// The pixels of `count` columns whose source lies in `layer` (and, with
+// kTargetCheck, whose target layers entry too), copied from one source row
+// to the target row; eight at a time with AVX2, where a pixel that fails a
+// check is written back with its own value (its column is this thread's
+// alone).
+template <bool kTargetCheck>
+__attribute__((target("avx2"))) void CopyLayerPixelsAvx2(const int8_t* targetLayers, const int8_t* layers,
+                                                         int8_t layer, const TColor32* source, TColor32* target,
+                                                         int count) {
   const __m128i wanted = _mm_set1_epi8(layer);
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    const __m128i inLayer = _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(layers + i)), wanted);
+    __m128i inLayer = _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(layers + i)), wanted);
+    if constexpr (kTargetCheck) {
+      const __m128i targetInLayer =
+          _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(targetLayers + i)), wanted);
+      inLayer = _mm_and_si128(inLayer, targetInLayer);
+    }
     const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
     __m256i* out = reinterpret_cast<__m256i*>(target + i);
     _mm256_storeu_si256(out, _mm256_blendv_epi8(_mm256_loadu_si256(out), pixels, _mm256_cvtepi8_epi32(inLayer)));
   }
   for (; i < count; ++i) {
-    if (layers[i] == layer) target[i] = source[i];
+    if (layers[i] == layer && (!kTargetCheck || targetLayers[i] == layer)) target[i] = source[i];
   }
 }
 
 template <bool kShift, bool kJitterTarget, bool kJitterSource>
 void DisplaceRowSpan(const TSpan& s, int x0, int x1) {
-  // Without jitter or shift the run reads one source row, clamped once.
-  if constexpr (!kShift && !kJitterTarget && !kJitterSource) {
+  // Without jitter the run reads one source row, clamped once; with a shift,
+  // from S columns to the left, where the shifted column needs no clamping
+  // (S <= x <= LastColumn + S), and the layer of the shifted column in row r
+  // is checked too.
+  if constexpr (!kJitterTarget && !kJitterSource) {
     if (VectorLevel() >= TVectorLevel::Avx2) {
-      const size_t target = size_t(s.Row) * s.Width + size_t(x0);
-      const size_t source = size_t(Clamp(s.RowSource, 0, s.LastRow)) * s.Width + size_t(x0);
-      CopyLayerPixelsAvx2(s.Layers + source, s.Layer, s.Source + source, s.Target + target, x1 - x0);
+      const ptrdiff_t width = ptrdiff_t(s.Width), shift = kShift ? s.Shift : 0;
+      const ptrdiff_t target = ptrdiff_t(s.Row) * width, source = ptrdiff_t(Clamp(s.RowSource, 0, s.LastRow)) * width;
+      int a = x0, b = x1;
+      if constexpr (kShift) {
+        a = int(std::clamp<int64_t>(s.Shift, x0, x1));
+        b = int(std::clamp<int64_t>(int64_t(s.LastColumn) + s.Shift + 1, a, x1));
+        for (int x = x0; x < a; ++x) DisplacePixel<true, false, false>(s, x, s.RowSource);
+      }
+      if (a < b) {
+        CopyLayerPixelsAvx2<kShift>(s.Layers + target - shift + a, s.Layers + source - shift + a, s.Layer,
+                                    s.Source + source - shift + a, s.Target + target + a, b - a);
+      }
+      if constexpr (kShift) {
+        for (int x = b; x < x1; ++x) DisplacePixel<true, false, false>(s, x, s.RowSource);
+      }
       return;
     }
   }

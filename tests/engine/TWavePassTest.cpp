@@ -421,7 +421,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MixedCase{"JitterAtTheEdges", 61, 36, {0, 1, 0, 1, 1, 0}, false, false, true, true, 5, 360, true},
                       MixedCase{"NoWaveOnAtTheEdges", 59, 30, {2, 3, 0, 1, 4, 5}, true, true, true, false, 6, 360, true},
                       MixedCase{"ColumnWavesAtTheEdges", 67, 40, {2, 3, 4, 5, 3, 2}, false, false, false, true, 0, 360, true},
-                      MixedCase{"PlainRowWavesAtTheEdges", 53, 34, {1, 0, 1, 0, 1, 0}, true, false, false, true, 0, 360, true}),
+                      MixedCase{"PlainRowWavesAtTheEdges", 53, 34, {1, 0, 1, 0, 1, 0}, true, false, false, true, 0, 360, true},
+                      MixedCase{"ShiftedRowWaves", 97, 83, {0, 1, 0, 1, 0, 1}, true, true, true, true, 0, 360},
+                      MixedCase{"ShiftedRowWavesAtTheEdges", 57, 31, {1, 0, 1, 0, 1, 0}, false, false, true, true, 0, 360, true}),
     [](const ::testing::TestParamInfo<MixedCase>& info) { return std::string(info.param.Name); });
 
 // The records are read on every frame (a live preview edits them): after a
