@@ -337,6 +337,11 @@ __attribute__((target("avx2"))) void FixedRun(const TColumnWave& wave, const TFi
 // by that, plus one as the fine margin is rounded down.
 constexpr int kAnchorSteps = 64;
 
+// The mask of the first n of sixteen lanes (none for n <= 0).
+inline __mmask16 FirstLanes(int n) {
+  return n >= 16 ? __mmask16(0xFFFF) : n <= 0 ? __mmask16(0) : __mmask16((1u << n) - 1);
+}
+
 // GCC 12's AVX-512 intrinsics start some results from an undefined value,
 // which its uninitialised-use check reports falsely.
 #if !defined(__clang__)
@@ -385,8 +390,7 @@ __attribute__((target("avx512f,avx512bw"))) void FixedRun512(const TColumnWave& 
     for (int g = 0; g < steps; ++g, x += 32) {
       // The columns of the run among the 32 (all but in the last step).
       const int left = x1 - x;
-      const auto keep = [](int n) { return n >= 16 ? __mmask16(0xFFFF) : n <= 0 ? __mmask16(0) : __mmask16((1u << n) - 1); };
-      const __mmask16 keepLow = keep(left), keepHigh = keep(left - 16);
+      const __mmask16 keepLow = FirstLanes(left), keepHigh = FirstLanes(left - 16);
       // Near a whole number: fraction + margin, wrapped, below 2 * margin.
       const __mmask16 nearLow = _mm512_mask_cmpgt_epi32_mask(
           keepLow, twoMargins, _mm512_and_si512(_mm512_add_epi32(low, marginV), fraction));
@@ -426,7 +430,7 @@ __attribute__((target("avx512f,avx512bw"))) void FixedRun512(const TColumnWave& 
 __attribute__((target("avx512f,avx512bw"))) void Narrow(const int32_t* values, int count, int16_t* narrow) {
   for (int k = 0; k < 384; k += 16) {
     const int n = count - k;
-    const __mmask16 lanes = n >= 16 ? __mmask16(0xFFFF) : n <= 0 ? __mmask16(0) : __mmask16((1u << n) - 1);
+    const __mmask16 lanes = FirstLanes(n);
     const __m512i wide = n > 0 ? _mm512_maskz_loadu_epi32(lanes, values + k) : _mm512_setzero_si512();
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(narrow + k), _mm512_cvtepi32_epi16(wide));
   }

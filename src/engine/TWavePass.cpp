@@ -385,6 +385,16 @@ struct TSpan {
   const int32_t* JitterRows;
 };
 
+// The columns a .. b - 1 of x0 .. x1 - 1 whose shifted column x - S needs no
+// clamping (S <= x <= LastColumn + S).
+struct TInside {
+  int A, B;
+};
+inline TInside ShiftedInside(const TSpan& s, int x0, int x1) {
+  const int a = int(std::clamp<int64_t>(s.Shift, x0, x1));
+  return {a, int(std::clamp<int64_t>(int64_t(s.LastColumn) + s.Shift + 1, a, x1))};
+}
+
 // One pixel once its source row before jitter is known: jitter, clamping,
 // horizontal shift, the layer checks of target and source, the copy.
 template <bool kShift, bool kJitterTarget, bool kJitterSource>
@@ -470,10 +480,8 @@ void DisplaceRowSpan(const TSpan& s, int x0, int x1) {
     if (VectorLevel() >= TVectorLevel::Avx2) {
       const ptrdiff_t width = ptrdiff_t(s.Width), shift = kShift ? s.Shift : 0;
       const ptrdiff_t target = ptrdiff_t(s.Row) * width, source = ptrdiff_t(Clamp(s.RowSource, 0, s.LastRow)) * width;
-      int a = x0, b = x1;
+      const auto [a, b] = kShift ? ShiftedInside(s, x0, x1) : TInside{x0, x1};
       if constexpr (kShift) {
-        a = int(std::clamp<int64_t>(s.Shift, x0, x1));
-        b = int(std::clamp<int64_t>(int64_t(s.LastColumn) + s.Shift + 1, a, x1));
         for (int x = x0; x < a; ++x) DisplacePixel<true, false, false>(s, x, s.RowSource);
       }
       if (a < b) {
@@ -491,8 +499,9 @@ void DisplaceRowSpan(const TSpan& s, int x0, int x1) {
   // (S <= x <= LastColumn + S).
   int a = x1, b = x1;
   if (kJitterSource && s.JitterRows != nullptr) {
-    a = kShift ? int(std::clamp<int64_t>(s.Shift, x0, x1)) : x0;
-    b = kShift ? int(std::clamp<int64_t>(int64_t(s.LastColumn) + s.Shift + 1, a, x1)) : x1;
+    const TInside inside = kShift ? ShiftedInside(s, x0, x1) : TInside{x0, x1};
+    a = inside.A;
+    b = inside.B;
   }
 #pragma GCC unroll 2
   for (int x = x0; x < a; ++x) DisplacePixel<kShift, kJitterTarget, kJitterSource>(s, x, s.RowSource);
@@ -513,12 +522,8 @@ void DisplaceColumnSpan(const TSpan& s, const int32_t* offsets, int x0, int x1) 
 // the same check with a branch (a failed check wrote the pixel unchanged).
 template <bool kShift>
 void DisplaceColumnSpanUnclamped(const TSpan& s, const int32_t* offsets, int x0, int x1) {
-  int a = x0, b = x1;
-  if constexpr (kShift) {
-    a = int(std::clamp<int64_t>(s.Shift, x0, x1));
-    b = int(std::clamp<int64_t>(int64_t(s.LastColumn) + s.Shift + 1, a, x1));
-    DisplaceColumnSpan<true>(s, offsets, x0, a);
-  }
+  const auto [a, b] = kShift ? ShiftedInside(s, x0, x1) : TInside{x0, x1};
+  if constexpr (kShift) DisplaceColumnSpan<true>(s, offsets, x0, a);
   const ptrdiff_t width = ptrdiff_t(s.Width), target = ptrdiff_t(s.Row) * width;
   const ptrdiff_t shifted = target - (kShift ? s.Shift : 0);
   // Two columns an iteration: measured an eighth faster than one (and than
