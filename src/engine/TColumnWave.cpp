@@ -292,8 +292,7 @@ __attribute__((target("avx2"))) void FixedRun(const TColumnWave& wave, const TFi
   alignas(32) uint64_t lanes[8];
   lanes[0] = fixed.Start;
   for (int i = 1; i < 8; ++i) lanes[i] = NextFixed(lanes[i - 1], step, whole);
-  uint64_t step8 = 0;
-  for (int i = 0; i < 8; ++i) step8 = NextFixed(step8, step, whole);
+  const uint64_t step8 = step * 8 % whole;
   __m256i even = _mm256_setr_epi64x(int64_t(lanes[0]), int64_t(lanes[2]), int64_t(lanes[4]), int64_t(lanes[6]));
   __m256i odd = _mm256_setr_epi64x(int64_t(lanes[1]), int64_t(lanes[3]), int64_t(lanes[5]), int64_t(lanes[7]));
   const __m256i stepV = _mm256_set1_epi64x(int64_t(step8)), wholeV = _mm256_set1_epi64x(int64_t(whole));

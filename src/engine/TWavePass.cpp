@@ -470,42 +470,34 @@ __attribute__((target("avx2"))) void CopyLayerPixelsAvx2(const int8_t* targetLay
   }
 }
 
+// Columns a .. b - 1 of a run without jitter, whose one source row is
+// clamped once: the eight-pixel copy, from S columns to the left with a
+// shift, checking the layer of the shifted column in row r too.
+template <bool kShift>
+void CopyRowPixels(const TSpan& s, int a, int b) {
+  const ptrdiff_t width = ptrdiff_t(s.Width), shift = kShift ? s.Shift : 0;
+  const ptrdiff_t target = ptrdiff_t(s.Row) * width, source = ptrdiff_t(Clamp(s.RowSource, 0, s.LastRow)) * width;
+  CopyLayerPixelsAvx2<kShift>(s.Layers + target - shift + a, s.Layers + source - shift + a, s.Layer,
+                              s.Source + source - shift + a, s.Target + target + a, b - a);
+}
+
 template <bool kShift, bool kJitterTarget, bool kJitterSource>
 void DisplaceRowSpan(const TSpan& s, int x0, int x1) {
-  // Without jitter the run reads one source row, clamped once; with a shift,
-  // from S columns to the left, where the shifted column needs no clamping
-  // (S <= x <= LastColumn + S), and the layer of the shifted column in row r
-  // is checked too.
-  if constexpr (!kJitterTarget && !kJitterSource) {
-    if (VectorLevel() >= TVectorLevel::Avx2) {
-      const ptrdiff_t width = ptrdiff_t(s.Width), shift = kShift ? s.Shift : 0;
-      const ptrdiff_t target = ptrdiff_t(s.Row) * width, source = ptrdiff_t(Clamp(s.RowSource, 0, s.LastRow)) * width;
-      const auto [a, b] = kShift ? ShiftedInside(s, x0, x1) : TInside{x0, x1};
-      if constexpr (kShift) {
-        for (int x = x0; x < a; ++x) DisplacePixel<true, false, false>(s, x, s.RowSource);
-      }
-      if (a < b) {
-        CopyLayerPixelsAvx2<kShift>(s.Layers + target - shift + a, s.Layers + source - shift + a, s.Layer,
-                                    s.Source + source - shift + a, s.Target + target + a, b - a);
-      }
-      if constexpr (kShift) {
-        for (int x = b; x < x1; ++x) DisplacePixel<true, false, false>(s, x, s.RowSource);
-      }
-      return;
-    }
+  // Columns a .. b - 1 take a faster form when the rows allow it (with
+  // jitter the unclamped one, without it the eight-pixel copy): all of them,
+  // or with a shift those whose shifted column needs no clamping.
+  constexpr bool kCopy = !kJitterTarget && !kJitterSource;
+  TInside inside{x1, x1};
+  if ((kJitterSource && s.JitterRows != nullptr) || (kCopy && VectorLevel() >= TVectorLevel::Avx2)) {
+    inside = kShift ? ShiftedInside(s, x0, x1) : TInside{x0, x1};
   }
-  // Columns a .. b - 1 take the unclamped form when the rows allow it: all
-  // of them, or with a shift those whose shifted column needs no clamping
-  // (S <= x <= LastColumn + S).
-  int a = x1, b = x1;
-  if (kJitterSource && s.JitterRows != nullptr) {
-    const TInside inside = kShift ? ShiftedInside(s, x0, x1) : TInside{x0, x1};
-    a = inside.A;
-    b = inside.B;
-  }
+  const auto [a, b] = inside;
 #pragma GCC unroll 2
   for (int x = x0; x < a; ++x) DisplacePixel<kShift, kJitterTarget, kJitterSource>(s, x, s.RowSource);
   if constexpr (kJitterSource) DisplaceUnclamped<kShift, kJitterTarget>(s, a, b);
+  if constexpr (kCopy) {
+    if (a < b) CopyRowPixels<kShift>(s, a, b);
+  }
   for (int x = b; x < x1; ++x) DisplacePixel<kShift, kJitterTarget, kJitterSource>(s, x, s.RowSource);
 }
 
