@@ -534,14 +534,22 @@ __attribute__((target("avx2"))) void OffsetsByTable(const TColumnWave& wave, con
 
 TColumnWave::TColumnWave(long double a, long double f, int32_t phase, int64_t waveLength, int row, int height,
                          const double* cosTable)
+    : TColumnWave(a, f, ColumnFactor(f, row, height), phase, waveLength, row, height, cosTable) {}
+
+TColumnWave::TColumnWave(long double a, long double f, long double c, int32_t phase, int64_t waveLength, int row,
+                         int height, const double* cosTable)
     : FF(f),
       FHalfRows(height - row / 2.0L),
       FHeight(height),
       FA(a),
-      FC(f / 2.0L * (height - row / 2.0L) / height),
+      FC(c),
       FPhase(phase),
       FWaveLength(waveLength),
       FCosTable(cosTable) {}
+
+long double TColumnWave::ColumnFactor(long double f, int row, int height) {
+  return f / 2.0L * (height - row / 2.0L) / height;
+}
 
 int64_t TColumnWave::ExactAngle(int64_t u) const {
   return RoundInline(static_cast<long double>(u) * FF / 2.0L * FHalfRows / FHeight + FPhase);

@@ -38,6 +38,13 @@ public:
   // of `height` rows; cosTable: cos of 0..360 degrees.
   TColumnWave(long double a, long double f, int32_t phase, int64_t waveLength, int row, int height,
               const double* cosTable);
+  // The same with the row's column factor c = ColumnFactor(f, row, height)
+  // made beforehand (it does not change from frame to frame).
+  TColumnWave(long double a, long double f, long double c, int32_t phase, int64_t waveLength, int row, int height,
+              const double* cosTable);
+
+  // F / 2 * (Height - r / 2) / Height: the angle grows by this from column to column.
+  static long double ColumnFactor(long double f, int row, int height);
 
   // The angle and offset of column u, computed as written.
   int64_t ExactAngle(int64_t u) const;

@@ -38,6 +38,7 @@ TWavePass::TWavePass() : FPool(std::make_unique<TWorkerPool>(1)) {
   for (int i = 0; i <= 360; ++i) FCosTable[static_cast<size_t>(i)] = static_cast<double>(std::cos(i * Pi / 180.0L));
   for (int k = -359; k <= 359; ++k) FDegCosTable[static_cast<size_t>(k + 359)] = DegCos(k);
   FStripes = {0, 0};
+  FBands = {0, 0};
 }
 
 TWavePass::~TWavePass() = default;
@@ -46,7 +47,7 @@ void TWavePass::SetThreadCount(int count) {
   count = std::max(1, count);
   if (count == FPool->ThreadCount()) return;
   FPool = std::make_unique<TWorkerPool>(count);
-  BuildStripes();
+  BuildParts();
 }
 
 int TWavePass::ThreadCount() const { return FPool->ThreadCount(); }
@@ -86,11 +87,9 @@ void TWavePass::Build(const TBitmap32& background, const TBitmap32& areaMask, co
   BuildJitter(random);
 
   BuildRuns();
-  BuildStripes();
-  FRowValues.assign(static_cast<size_t>(FHeight) * LayerCount, TRowValues{});
   FRowBases.assign(static_cast<size_t>(FHeight) * LayerCount, TRowBase{});
+  BuildParts();
   FRowKey.fill(TRowKey{});
-  FColumnOffsets.assign(static_cast<size_t>(FWidth), 0);
 }
 
 // Mask pixels are read through MaskColorToIndex; a mask smaller than the
@@ -176,10 +175,12 @@ void TWavePass::BuildRuns() {
   FRowRuns[static_cast<size_t>(FHeight)] = static_cast<uint32_t>(FRuns.size());
 }
 
-// The layer pixels of every column, then equal shares of them for the parts.
-void TWavePass::BuildStripes() {
+// The layer pixels of every column and of every row, then equal shares of
+// them for the parts, and each part's own working tables.
+void TWavePass::BuildParts() {
   const int parts = FPool->ThreadCount();
   FPixelsBefore.assign(static_cast<size_t>(FWidth) + 1, 0);
+  FRowPixelsBefore.assign(static_cast<size_t>(FHeight) + 1, 0);
   if (FWidth > 0 && FLayerMap.size() == Index(0, FHeight)) {
     // Runs open at X0 and close at X1; a running sum gives the pixels of each
     // column, a second one the pixels before each column.
@@ -193,37 +194,51 @@ void TWavePass::BuildStripes() {
       column += change[x];
       FPixelsBefore[x + 1] = FPixelsBefore[x] + column;
     }
+    for (size_t r = 0; r < static_cast<size_t>(FHeight); ++r) {
+      int64_t row = 0;
+      for (uint32_t k = FRowRuns[r]; k < FRowRuns[r + 1]; ++k) row += FRuns[k].X1 - FRuns[k].X0;
+      FRowPixelsBefore[r + 1] = FRowPixelsBefore[r] + row;
+    }
   }
   FShares.assign(static_cast<size_t>(parts), 1.0 / parts);
-  FOffsetTables.assign(static_cast<size_t>(parts), TLayerTables{});
+  FParts.assign(static_cast<size_t>(parts), TPartState{});
+  for (TPartState& state : FParts) {
+    state.Rows.assign(static_cast<size_t>(FHeight) * LayerCount, TRowValues{0, 0});
+    state.Offsets.assign(static_cast<size_t>(FWidth), 0);
+  }
   FPartTimes.assign(static_cast<size_t>(parts), TPartTime{0, 0});
-  PlaceStripes();
+  PlaceParts();
 }
 
-// Part p ends at the first column where the pixels so far reach the shares
-// of parts 0 .. p.
-void TWavePass::PlaceStripes() {
+// Part p ends at the first column (row) where the pixels so far reach the
+// shares of parts 0 .. p.
+void TWavePass::PlaceParts() {
+  PlaceBounds(FPixelsBefore, FWidth, FStripes);
+  PlaceBounds(FRowPixelsBefore, FHeight, FBands);
+}
+
+void TWavePass::PlaceBounds(const std::vector<int64_t>& before, int count, std::vector<int32_t>& bounds) const {
   const size_t parts = FShares.size();
-  FStripes.assign(parts + 1, FWidth);
-  FStripes[0] = 0;
-  const int64_t total = FPixelsBefore.empty() ? 0 : FPixelsBefore.back();
+  bounds.assign(parts + 1, count);
+  bounds[0] = 0;
+  const int64_t total = before.empty() ? 0 : before.back();
   double share = 0;
-  int x = 0;
+  int i = 0;
   for (size_t p = 1; p < parts; ++p) {
     share += FShares[p - 1];
     const auto target = static_cast<int64_t>(share * static_cast<double>(total));
-    while (x < FWidth && FPixelsBefore[static_cast<size_t>(x)] < target) ++x;
-    FStripes[p] = x;
+    while (i < count && before[static_cast<size_t>(i)] < target) ++i;
+    bounds[p] = i;
   }
 }
 
 // The threads do not run equally fast (a helper starts late, a core is busy
 // elsewhere), so the split follows the speeds seen in the last frame. Which
-// thread does which columns never changes the output.
+// thread does which columns or rows never changes the output.
 void TWavePass::Rebalance() {
   if (FShares.size() < 2) return;
   BalanceShares(FShares, FPartTimes);
-  PlaceStripes();
+  PlaceParts();
 }
 
 // Part p did share s_p in w_p after starting at a_p: speed v_p = s_p / w_p.
@@ -264,9 +279,9 @@ void TWavePass::BalanceShares(std::vector<double>& shares, const std::vector<TPa
 
 void TWavePass::RenderWaves(uint32_t elapsed, int32_t speed) {
   if (FWidth > 0 && FHeight > 0 && !FRuns.empty()) {
-    ComputeRowValues();
+    PrepareFrame();
     FFrameStartNs = NowNs();
-    FPool->Run(&TWavePass::StripeJob, this);
+    FPool->Run(&TWavePass::PartJob, this);
     Rebalance();
   }
   AdvancePhases(elapsed, speed);
@@ -275,7 +290,8 @@ void TWavePass::RenderWaves(uint32_t elapsed, int32_t speed) {
 // What a frame needs of each record; a layer's row bases are made again
 // whenever a record field they depend on has changed (a live preview edits
 // the records between frames).
-void TWavePass::ComputeRowValues() {
+void TWavePass::PrepareFrame() {
+  bool bands = true;
   for (size_t i = 0; i < LayerCount; ++i) {
     const TWaveParam& param = *FWaveParams[i];
     TLayerFrame& layer = FLayerFrame[i];
@@ -285,13 +301,17 @@ void TWavePass::ComputeRowValues() {
     layer.WaveOn = param.WaveOn;
     layer.HorzShift = param.HorzShift;
     layer.Perspective = param.Perspective;
+    // Directions 2 to 5 with WaveOn give each column an offset of its own.
+    layer.RowOffset = layer.WaveOn && !(layer.Direction >= 2 && layer.Direction <= 5);
+    // Jitter in directions below 2 moves the target up to another row.
+    if (FLayerMaxJitter[i] > 0 && layer.Direction < 2) bands = false;
     const TRowKey key{param.Amplitude, param.Frequency, layer.WaveLength, param.Perspective, true};
     if (!(key == FRowKey[i])) {
       BuildRowBases(i);
       FRowKey[i] = key;
     }
-    ComputeLayerRows(i);
   }
+  FRowBands = bands;
 }
 
 // For every row the layer spans, from its first row down: the amplitude and
@@ -321,49 +341,54 @@ void TWavePass::BuildRowBases(size_t i) {
       a = a + da;
       f = f - 0.8L * df;
     }
-    bases[r] = TRowBase{a, f, (FHeight - r) * f * 360.0L / height};
+    bases[r] = TRowBase{a, f, (FHeight - r) * f * 360.0L / height, TColumnWave::ColumnFactor(f, r, FHeight)};
   }
 }
 
-// The frame's values of every row the layer spans: the angle is the row's
-// base plus the phase; the row's vertical offset and horizontal shift follow.
-void TWavePass::ComputeLayerRows(size_t i) {
-  const TLayerFrame& layer = FLayerFrame[i];
-  const TRowBase* bases = FRowBases.data() + i * static_cast<size_t>(FHeight);
-  for (int r = std::max(0, FMinRow[i]); r <= FMaxRow[i] && r < FHeight; ++r) {
-    const TRowBase& base = bases[r];
-    const int64_t angle = RoundInline(base.M + layer.Phase);
-    TRowValues& row = FRowValues[static_cast<size_t>(r) * LayerCount + i];
-    row.A = base.A;
-    row.F = base.F;
-    row.V = static_cast<int32_t>(RoundInline(TableCos(angle % layer.WaveLength) * base.A));
-    row.H = static_cast<int32_t>(RoundInline(FDegCosTable[static_cast<size_t>(angle % 360 + 359)] * base.A));
+// The frame's offset and shift of every row of the layers that use them: the
+// angle is the row's base plus the phase. Each part forms its own (about 20 us
+// a frame for six layers), so that no line of them travels between the cores.
+void TWavePass::ComputeRowValues(int r0, int r1, std::vector<TRowValues>& rows) const {
+  for (size_t i = 0; i < LayerCount; ++i) {
+    const TLayerFrame& layer = FLayerFrame[i];
+    if (!layer.RowOffset && !layer.HorzShift) continue;
+    const TRowBase* bases = FRowBases.data() + i * static_cast<size_t>(FHeight);
+    for (int r = std::max(r0, FMinRow[i]); r <= FMaxRow[i] && r < r1; ++r) {
+      const TRowBase& base = bases[r];
+      const int64_t angle = RoundInline(base.M + layer.Phase);
+      TRowValues& row = rows[static_cast<size_t>(r) * LayerCount + i];
+      row.V = static_cast<int32_t>(RoundInline(TableCos(angle % layer.WaveLength) * base.A));
+      row.H = static_cast<int32_t>(RoundInline(FDegCosTable[static_cast<size_t>(angle % 360 + 359)] * base.A));
+    }
   }
 }
 
-void TWavePass::StripeJob(void* self, int part) {
+void TWavePass::PartJob(void* self, int part) {
   auto* pass = static_cast<TWavePass*>(self);
   const int64_t start = NowNs() - pass->FFrameStartNs;
-  pass->DisplaceStripe(part);
+  pass->DisplacePart(part);
   pass->FPartTimes[static_cast<size_t>(part)] = TPartTime{start, NowNs() - pass->FFrameStartNs};
 }
 
-void TWavePass::DisplaceStripe(int part) {
-  const int x0 = FStripes[static_cast<size_t>(part)];
-  const int x1 = FStripes[static_cast<size_t>(part) + 1];
-  if (x0 >= x1) return;
-  TLayerTables& tables = FOffsetTables[static_cast<size_t>(part)];
-  for (int r = 0; r < FHeight; ++r) DisplaceRow(r, x0, x1, tables);
+// A band of whole rows, or with target jitter a stripe of columns of every row.
+void TWavePass::DisplacePart(int part) {
+  const auto p = static_cast<size_t>(part);
+  const int r0 = FRowBands ? FBands[p] : 0, r1 = FRowBands ? FBands[p + 1] : FHeight;
+  const int x0 = FRowBands ? 0 : FStripes[p], x1 = FRowBands ? FWidth : FStripes[p + 1];
+  if (r0 >= r1 || x0 >= x1) return;
+  TPartState& state = FParts[p];
+  ComputeRowValues(r0, r1, state.Rows);
+  for (int r = r0; r < r1; ++r) DisplaceRow(r, x0, x1, state.Rows.data() + static_cast<size_t>(r) * LayerCount, state);
 }
 
 // Row r, columns x0 .. x1 - 1, left to right.
-void TWavePass::DisplaceRow(int r, int x0, int x1, TLayerTables& tables) {
+void TWavePass::DisplaceRow(int r, int x0, int x1, const TRowValues* rows, TPartState& state) {
   const TRun* run = FRuns.data() + FRowRuns[static_cast<size_t>(r)];
   const TRun* end = FRuns.data() + FRowRuns[static_cast<size_t>(r) + 1];
   for (; run != end; ++run) {
     if (run->X1 <= x0) continue;
     if (run->X0 >= x1) break;
-    DisplaceRun(r, *run, std::max(run->X0, x0), std::min(run->X1, x1), tables);
+    DisplaceRun(r, *run, std::max(run->X0, x0), std::min(run->X1, x1), rows[run->Layer], state);
   }
 }
 
@@ -552,15 +577,15 @@ __attribute__((noinline)) void DisplaceColumnRun(const TSpan s, const TColumnWav
 
 }  // namespace
 
-void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1, TLayerTables& tables) {
+void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1, const TRowValues& row, TPartState& state) {
   const int layer = run.Layer;
   const TLayerFrame& frame = FLayerFrame[static_cast<size_t>(layer)];
-  const TRowValues& row = FRowValues[static_cast<size_t>(r) * LayerCount + static_cast<size_t>(layer)];
+  const TRowBase& base = FRowBases[static_cast<size_t>(layer) * static_cast<size_t>(FHeight) + static_cast<size_t>(r)];
   const int32_t d = frame.Direction;
   TSpan s;
   s.Layer = static_cast<int8_t>(layer);
   s.Row = r;
-  s.RowSource = int64_t(r) + (frame.WaveOn ? row.V : 0);
+  s.RowSource = int64_t(r) + (frame.RowOffset ? row.V : 0);
   s.Shift = frame.HorzShift ? row.H : 0;
   s.Jitter = FJitterTable.data() + static_cast<size_t>(layer) * static_cast<size_t>(FWidth);
   s.Layers = FLayerMap.data();
@@ -572,11 +597,11 @@ void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1, TLayerTables
   s.JitterRows = nullptr;
 
   // Directions 2 to 5 with WaveOn: an offset of each pixel's own, no jitter.
-  if (frame.WaveOn && d >= 2 && d <= 5) {
-    const TColumnWave wave(row.A, row.F, frame.Phase, frame.WaveLength, r, FHeight, FCosTable.data());
-    // Each thread writes only the offsets of its own columns and its own tables.
-    DisplaceColumnRun(s, wave, d == 2 || d == 5, std::fabs(row.A), frame.HorzShift, FColumnOffsets.data(),
-                      tables[static_cast<size_t>(layer)], x0, x1);
+  if (frame.WaveOn && !frame.RowOffset) {
+    const TColumnWave wave(base.A, base.F, base.C, frame.Phase, frame.WaveLength, r, FHeight, FCosTable.data());
+    // Each part has offsets and tables of its own.
+    DisplaceColumnRun(s, wave, d == 2 || d == 5, std::fabs(base.A), frame.HorzShift, state.Offsets.data(),
+                      state.Tables[static_cast<size_t>(layer)], x0, x1);
     return;
   }
   // The row's own offset: jitter moves the target in directions below 2, and

@@ -6,9 +6,12 @@
 // Everything that depends only on the picture, the mask and the records' table
 // fields is built once by Build; RenderWaves then reads those tables, writes
 // into the wave bitmap and allocates nothing. The columns of the picture are
-// split over the worker threads: every write of a pixel iteration lands in its
-// own column, so each column keeps the top-to-bottom order of a single pass and
-// the output does not depend on the number of threads.
+// split over the worker threads, or the rows where nothing moves a target: a
+// pixel iteration writes into its own column (with target jitter, to a row
+// above its own, which another iteration may write too), so each column keeps
+// the top-to-bottom order of a single pass and the output does not depend on
+// the number of threads. Without target jitter each iteration writes only its
+// own pixel, and whole rows go to the threads (no run is cut in two).
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -78,21 +81,22 @@ public:
   // every part end at the same time, none below a fifth of an equal share.
   static void BalanceShares(std::vector<double>& shares, const std::vector<TPartTime>& times);
   const std::vector<double>& Shares() const { return FShares; }
+  // Whether the last frame gave the threads bands of rows rather than stripes of columns.
+  bool SplitsRows() const { return FRowBands; }
   const TBitmap32& ReflectionBitmap() const { return FReflectionBitmap; }
 
 private:
   // The per-frame values of one layer within one row.
   struct TRowValues {
-    long double A;  // amplitude
-    long double F;  // frequency
-    int32_t V;      // vertical offset of the row
-    int32_t H;      // horizontal shift of the row
+    int32_t V;  // vertical offset of the row
+    int32_t H;  // horizontal shift of the row
   };
   // A row's values that do not change from frame to frame.
   struct TRowBase {
     long double A;  // amplitude
     long double F;  // frequency
     long double M;  // the row's angle without the phase
+    long double C;  // directions 2 to 5: the column factor (TColumnWave::ColumnFactor)
   };
   // The record fields the row bases of a layer were made from.
   struct TRowKey {
@@ -108,6 +112,7 @@ private:
     int32_t Direction;
     int32_t Phase;
     bool WaveOn, HorzShift, Perspective;
+    bool RowOffset;  // each row has one vertical offset (WaveOn, not directions 2 to 5)
   };
   // A stretch of one row whose pixels all belong to one layer.
   struct TRun {
@@ -122,18 +127,25 @@ private:
   void BuildLayerMap();
   void BuildJitter(TRandom& random);
   void BuildRuns();
-  void BuildStripes();
-  void PlaceStripes();
+  void BuildParts();
+  void PlaceParts();
+  void PlaceBounds(const std::vector<int64_t>& before, int count, std::vector<int32_t>& bounds) const;
   void Rebalance();
-  void ComputeRowValues();
+  void PrepareFrame();
   void BuildRowBases(size_t layer);
-  void ComputeLayerRows(size_t layer);
-  using TLayerTables = std::array<TColumnWave::TOffsetTable, LayerCount>;
-  void DisplaceRow(int r, int x0, int x1, TLayerTables& tables);
-  void DisplaceRun(int r, const TRun& run, int x0, int x1, TLayerTables& tables);
-  void DisplaceStripe(int part);
+  void ComputeRowValues(int r0, int r1, std::vector<TRowValues>& rows) const;
+  // What one part of the pass writes besides the wave bitmap: its own, so
+  // that no line of it is shared between the threads.
+  struct alignas(64) TPartState {
+    std::array<TColumnWave::TOffsetTable, LayerCount> Tables;  // directions 2 to 5: the offset table of each layer
+    std::vector<TRowValues> Rows;  // Height rows of LayerCount entries, the rows of the part's layers
+    std::vector<int32_t> Offsets;  // directions 2 to 5: the offset of each column in the current row
+  };
+  void DisplaceRow(int r, int x0, int x1, const TRowValues* rows, TPartState& state);
+  void DisplaceRun(int r, const TRun& run, int x0, int x1, const TRowValues& row, TPartState& state);
+  void DisplacePart(int part);
   void AdvancePhases(uint32_t elapsed, int32_t speed);
-  static void StripeJob(void* self, int part);
+  static void PartJob(void* self, int part);
 
   std::array<double, 361> FCosTable{};
   std::array<double, 719> FDegCosTable{};  // DegCos(k) for k = -359..359, at index k + 359
@@ -159,16 +171,17 @@ private:
 
   std::vector<TRun> FRuns;
   std::vector<uint32_t> FRowRuns;  // runs of row r: FRowRuns[r] .. FRowRuns[r + 1] - 1
-  std::vector<TRowValues> FRowValues;  // Height rows of LayerCount entries; rows a layer spans only
   std::vector<TRowBase> FRowBases;     // LayerCount layers of Height rows; rows the layer spans only
   std::array<TRowKey, LayerCount> FRowKey{};
   std::array<TLayerFrame, LayerCount> FLayerFrame{};
-  std::vector<int32_t> FColumnOffsets;  // directions 2 to 5: the offset of each column in the current row
-  std::vector<TLayerTables> FOffsetTables;  // directions 2 to 5: each part's offset table of each layer
 
   std::unique_ptr<TWorkerPool> FPool;
+  std::vector<TPartState> FParts;
+  bool FRowBands = false;         // this frame's parts are bands of rows, not stripes of columns
   std::vector<int32_t> FStripes;  // column bounds of each thread's part
-  std::vector<int64_t> FPixelsBefore;  // layer pixels in the columns before column x, for x = 0 .. Width
+  std::vector<int32_t> FBands;    // row bounds of each thread's part
+  std::vector<int64_t> FPixelsBefore;     // layer pixels in the columns before column x, for x = 0 .. Width
+  std::vector<int64_t> FRowPixelsBefore;  // layer pixels in the rows before row r, for r = 0 .. Height
   std::vector<double> FShares;         // each part's share of the layer pixels
   std::vector<TPartTime> FPartTimes;  // of the last frame
   int64_t FFrameStartNs = 0;

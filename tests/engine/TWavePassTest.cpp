@@ -493,20 +493,42 @@ TEST(WavePassThreads, SharesMoveTowardsPartsEndingTogether) {
   }
 }
 
-// Splitting the columns over threads gives the single-thread output byte for byte.
+// Splitting the pass over threads gives the single-thread output byte for
+// byte: columns while a layer's jitter moves targets (directions below 2),
+// else bands of rows; a frame that changes the directions changes the split.
 TEST(WavePassThreads, OutputIsIdenticalForOneTwoAndThreeThreads) {
-  MixedCase c{"JitterAndShift", 211, 157, {0, 1, 2, 1, 0, 4}, true, true, true, true, 7, 360};
-  std::vector<TColor32> reference;
-  for (int threads : {1, 2, 3}) {
-    Scene s(c.W, c.H);
-    Configure(s, c);
-    s.Build(55);
-    s.Pass.SetThreadCount(threads);
-    for (int frame = 0; frame < 5; ++frame) s.Pass.RenderWaves(33, 100);
-    std::vector<TColor32> pixels(s.Wave.Bits(), s.Wave.Bits() + size_t(c.W) * c.H);
-    if (threads == 1)
-      reference = pixels;
-    else
-      EXPECT_TRUE(pixels == reference) << threads << " threads";
+  struct Case {
+    MixedCase Scene;
+    bool RowsFirst;                  // the split of frames 0, 1 and 4, 5
+    std::array<int, 6> Directions2;  // the layers' directions in frames 2 and 3
+  };
+  const std::vector<Case> cases = {
+      {{"JitterAndShift", 211, 157, {0, 1, 2, 1, 0, 4}, true, true, true, true, 7, 360}, false, {2, 3, 2, 3, 4, 5}},
+      {{"ColumnWavesWithShift", 211, 157, {2, 3, 4, 5, 3, 2}, true, true, true, true, 7, 360}, true, {2, 3, 4, 1, 3, 2}},
+      {{"SourceJitterWithoutWaves", 203, 149, {2, 3, 4, 5, 3, 2}, true, true, true, false, 7, 90}, true, {0, 3, 4, 5, 3, 2}},
+      {{"ColumnWavesAtTheEdges", 97, 60, {2, 3, 4, 5, 3, 2}, false, false, false, true, 0, 360, true}, true, {2, 3, 1, 5, 3, 2}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<TColor32>> reference;
+    for (int threads : {1, 2, 3}) {
+      Scene s(c.Scene.W, c.Scene.H);
+      Configure(s, c.Scene);
+      s.Build(55);
+      s.Pass.SetThreadCount(threads);
+      for (int frame = 0; frame < 6; ++frame) {
+        for (size_t i = 0; i < 6; ++i) {
+          s.Params[i].Direction = frame == 2 || frame == 3 ? c.Directions2[i] : c.Scene.Direction[i];
+        }
+        s.Pass.RenderWaves(33, 100);
+        EXPECT_EQ(s.Pass.SplitsRows(), frame == 2 || frame == 3 ? !c.RowsFirst : c.RowsFirst)
+            << c.Scene.Name << " frame " << frame;
+        std::vector<TColor32> pixels(s.Wave.Bits(), s.Wave.Bits() + size_t(c.Scene.W) * c.Scene.H);
+        if (threads == 1) {
+          reference.push_back(pixels);
+        } else {
+          EXPECT_TRUE(pixels == reference[size_t(frame)]) << c.Scene.Name << ", " << threads << " threads, frame " << frame;
+        }
+      }
+    }
   }
 }
