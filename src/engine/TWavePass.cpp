@@ -37,7 +37,6 @@ inline int32_t EffectiveJitter(int32_t jitter) { return jitter > 0 ? jitter : 0;
 TWavePass::TWavePass() : FPool(std::make_unique<TWorkerPool>(1)) {
   for (int i = 0; i <= 360; ++i) FCosTable[static_cast<size_t>(i)] = static_cast<double>(std::cos(i * Pi / 180.0L));
   for (int k = -359; k <= 359; ++k) FDegCosTable[static_cast<size_t>(k + 359)] = DegCos(k);
-  FStripes = {0, 0};
   FBands = {0, 0};
 }
 
@@ -175,29 +174,16 @@ void TWavePass::BuildRuns() {
   FRowRuns[static_cast<size_t>(FHeight)] = static_cast<uint32_t>(FRuns.size());
 }
 
-// The layer pixels of every column and of every row, then equal shares of
-// them for the parts, and each part's own working tables.
+// The layer pixels of every row, then equal shares of them for the parts,
+// and each part's own working tables.
 void TWavePass::BuildParts() {
   const int parts = FPool->ThreadCount();
-  FPixelsBefore.assign(static_cast<size_t>(FWidth) + 1, 0);
-  FRowPixelsBefore.assign(static_cast<size_t>(FHeight) + 1, 0);
-  if (FWidth > 0 && FLayerMap.size() == Index(0, FHeight)) {
-    // Runs open at X0 and close at X1; a running sum gives the pixels of each
-    // column, a second one the pixels before each column.
-    std::vector<int64_t> change(static_cast<size_t>(FWidth) + 1, 0);
-    for (const TRun& run : FRuns) {
-      change[static_cast<size_t>(run.X0)] += 1;
-      change[static_cast<size_t>(run.X1)] -= 1;
-    }
-    int64_t column = 0;
-    for (size_t x = 0; x < static_cast<size_t>(FWidth); ++x) {
-      column += change[x];
-      FPixelsBefore[x + 1] = FPixelsBefore[x] + column;
-    }
+  FPixelsBefore.assign(static_cast<size_t>(FHeight) + 1, 0);
+  if (FRowRuns.size() == static_cast<size_t>(FHeight) + 1) {
     for (size_t r = 0; r < static_cast<size_t>(FHeight); ++r) {
       int64_t row = 0;
       for (uint32_t k = FRowRuns[r]; k < FRowRuns[r + 1]; ++k) row += FRuns[k].X1 - FRuns[k].X0;
-      FRowPixelsBefore[r + 1] = FRowPixelsBefore[r] + row;
+      FPixelsBefore[r + 1] = FPixelsBefore[r] + row;
     }
   }
   FShares.assign(static_cast<size_t>(parts), 1.0 / parts);
@@ -210,31 +196,26 @@ void TWavePass::BuildParts() {
   PlaceParts();
 }
 
-// Part p ends at the first column (row) where the pixels so far reach the
-// shares of parts 0 .. p.
+// Part p ends at the first row where the pixels so far reach the shares of
+// parts 0 .. p.
 void TWavePass::PlaceParts() {
-  PlaceBounds(FPixelsBefore, FWidth, FStripes);
-  PlaceBounds(FRowPixelsBefore, FHeight, FBands);
-}
-
-void TWavePass::PlaceBounds(const std::vector<int64_t>& before, int count, std::vector<int32_t>& bounds) const {
   const size_t parts = FShares.size();
-  bounds.assign(parts + 1, count);
-  bounds[0] = 0;
-  const int64_t total = before.empty() ? 0 : before.back();
+  FBands.assign(parts + 1, FHeight);
+  FBands[0] = 0;
+  const int64_t total = FPixelsBefore.empty() ? 0 : FPixelsBefore.back();
   double share = 0;
-  int i = 0;
+  int r = 0;
   for (size_t p = 1; p < parts; ++p) {
     share += FShares[p - 1];
     const auto target = static_cast<int64_t>(share * static_cast<double>(total));
-    while (i < count && before[static_cast<size_t>(i)] < target) ++i;
-    bounds[p] = i;
+    while (r < FHeight && FPixelsBefore[static_cast<size_t>(r)] < target) ++r;
+    FBands[p] = r;
   }
 }
 
 // The threads do not run equally fast (a helper starts late, a core is busy
 // elsewhere), so the split follows the speeds seen in the last frame. Which
-// thread does which columns or rows never changes the output.
+// thread does which rows never changes the output.
 void TWavePass::Rebalance() {
   if (FShares.size() < 2) return;
   BalanceShares(FShares, FPartTimes);
@@ -282,6 +263,7 @@ void TWavePass::RenderWaves(uint32_t elapsed, int32_t speed) {
     PrepareFrame();
     FFrameStartNs = NowNs();
     FPool->Run(&TWavePass::PartJob, this);
+    DisplaceSeams();
     Rebalance();
   }
   AdvancePhases(elapsed, speed);
@@ -291,7 +273,7 @@ void TWavePass::RenderWaves(uint32_t elapsed, int32_t speed) {
 // whenever a record field they depend on has changed (a live preview edits
 // the records between frames).
 void TWavePass::PrepareFrame() {
-  bool bands = true;
+  int32_t targetJitter = 0;
   for (size_t i = 0; i < LayerCount; ++i) {
     const TWaveParam& param = *FWaveParams[i];
     TLayerFrame& layer = FLayerFrame[i];
@@ -304,14 +286,14 @@ void TWavePass::PrepareFrame() {
     // Directions 2 to 5 with WaveOn give each column an offset of its own.
     layer.RowOffset = layer.WaveOn && !(layer.Direction >= 2 && layer.Direction <= 5);
     // Jitter in directions below 2 moves the target up to another row.
-    if (FLayerMaxJitter[i] > 0 && layer.Direction < 2) bands = false;
+    if (layer.Direction < 2) targetJitter = std::max(targetJitter, FLayerMaxJitter[i]);
     const TRowKey key{param.Amplitude, param.Frequency, layer.WaveLength, param.Perspective, true};
     if (!(key == FRowKey[i])) {
       BuildRowBases(i);
       FRowKey[i] = key;
     }
   }
-  FRowBands = bands;
+  FTargetJitter = targetJitter;
 }
 
 // For every row the layer spans, from its first row down: the amplitude and
@@ -370,26 +352,42 @@ void TWavePass::PartJob(void* self, int part) {
   pass->FPartTimes[static_cast<size_t>(part)] = TPartTime{start, NowNs() - pass->FFrameStartNs};
 }
 
-// A band of whole rows, or with target jitter a stripe of columns of every row.
+// Part p takes the rows of its band. Near the band's top, an iteration with
+// target jitter may write a row above the band, which an iteration of the
+// band above may write too (another layer's, or one clamped to row 0): those
+// wait for DisplaceSeams.
 void TWavePass::DisplacePart(int part) {
   const auto p = static_cast<size_t>(part);
-  const int r0 = FRowBands ? FBands[p] : 0, r1 = FRowBands ? FBands[p + 1] : FHeight;
-  const int x0 = FRowBands ? 0 : FStripes[p], x1 = FRowBands ? FWidth : FStripes[p + 1];
-  if (r0 >= r1 || x0 >= x1) return;
+  const int r0 = FBands[p], r1 = FBands[p + 1];
+  if (r0 >= r1) return;
   TPartState& state = FParts[p];
   ComputeRowValues(r0, r1, state.Rows);
-  for (int r = r0; r < r1; ++r) DisplaceRow(r, x0, x1, state.Rows.data() + static_cast<size_t>(r) * LayerCount, state);
+  const TSeam seam{r0, true};
+  const int seamEnd = part == 0 ? r0 : int(std::min<int64_t>(r1, int64_t(r0) + FTargetJitter));
+  for (int r = r0; r < r1; ++r) {
+    DisplaceRow(r, state.Rows.data() + static_cast<size_t>(r) * LayerCount, state, r < seamEnd ? &seam : nullptr);
+  }
 }
 
-// Row r, columns x0 .. x1 - 1, left to right.
-void TWavePass::DisplaceRow(int r, int x0, int x1, const TRowValues* rows, TPartState& state) {
+// Once every part is done, the iterations that write above their band, band
+// by band from the top: every pixel then takes its writes in the order of a
+// single pass from the top row down.
+void TWavePass::DisplaceSeams() {
+  for (size_t p = 1; p < FParts.size(); ++p) {
+    const int r0 = FBands[p], r1 = FBands[p + 1];
+    const TSeam seam{r0, false};
+    const int seamEnd = int(std::min<int64_t>(r1, int64_t(r0) + FTargetJitter));
+    for (int r = r0; r < seamEnd; ++r) {
+      DisplaceRow(r, FParts[p].Rows.data() + static_cast<size_t>(r) * LayerCount, FParts[p], &seam);
+    }
+  }
+}
+
+// Row r, left to right.
+void TWavePass::DisplaceRow(int r, const TRowValues* rows, TPartState& state, const TSeam* seam) {
   const TRun* run = FRuns.data() + FRowRuns[static_cast<size_t>(r)];
   const TRun* end = FRuns.data() + FRowRuns[static_cast<size_t>(r) + 1];
-  for (; run != end; ++run) {
-    if (run->X1 <= x0) continue;
-    if (run->X0 >= x1) break;
-    DisplaceRun(r, *run, std::max(run->X0, x0), std::min(run->X1, x1), rows[run->Layer], state);
-  }
+  for (; run != end; ++run) DisplaceRun(r, *run, rows[run->Layer], state, seam);
 }
 
 namespace {
@@ -526,6 +524,15 @@ void DisplaceRowSpan(const TSpan& s, int x0, int x1) {
   for (int x = b; x < x1; ++x) DisplacePixel<kShift, kJitterTarget, kJitterSource>(s, x, s.RowSource);
 }
 
+// A run near its band's top with target jitter: the pixels whose target row
+// r - j lies in the band (inside = true) or above it (inside = false).
+template <bool kShift>
+void DisplaceSeamSpan(const TSpan& s, int x0, int x1, int32_t top, bool inside) {
+  for (int x = x0; x < x1; ++x) {
+    if ((int64_t(s.Row) - s.Jitter[x] >= top) == inside) DisplacePixel<kShift, true, true>(s, x, s.RowSource);
+  }
+}
+
 // Directions 2 to 5: each pixel's source row from its column's own offset.
 template <bool kShift>
 void DisplaceColumnSpan(const TSpan& s, const int32_t* offsets, int x0, int x1) {
@@ -577,8 +584,9 @@ __attribute__((noinline)) void DisplaceColumnRun(const TSpan s, const TColumnWav
 
 }  // namespace
 
-void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1, const TRowValues& row, TPartState& state) {
+void TWavePass::DisplaceRun(int r, const TRun& run, const TRowValues& row, TPartState& state, const TSeam* seam) {
   const int layer = run.Layer;
+  const int x0 = run.X0, x1 = run.X1;
   const TLayerFrame& frame = FLayerFrame[static_cast<size_t>(layer)];
   const TRowBase& base = FRowBases[static_cast<size_t>(layer) * static_cast<size_t>(FHeight) + static_cast<size_t>(r)];
   const int32_t d = frame.Direction;
@@ -596,6 +604,13 @@ void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1, const TRowVa
   s.LastColumn = FWidth - 1;
   s.JitterRows = nullptr;
 
+  // Jitter moves the target in directions below 2: near a band's top, up to
+  // a row above the band.
+  const int32_t maxJitter = FLayerMaxJitter[static_cast<size_t>(layer)];
+  const bool jitterTarget = maxJitter > 0 && d < 2;
+  const bool seamRun = seam != nullptr && jitterTarget && int64_t(r) - maxJitter < seam->Top;
+  if (seam != nullptr && !seam->Inside && !seamRun) return;
+
   // Directions 2 to 5 with WaveOn: an offset of each pixel's own, no jitter.
   if (frame.WaveOn && !frame.RowOffset) {
     const TColumnWave wave(base.A, base.F, base.C, frame.Phase, frame.WaveLength, r, FHeight, FCosTable.data());
@@ -606,16 +621,21 @@ void TWavePass::DisplaceRun(int r, const TRun& run, int x0, int x1, const TRowVa
   }
   // The row's own offset: jitter moves the target in directions below 2, and
   // the source there and wherever WaveOn is off. A layer without jitter skips it.
-  const int32_t maxJitter = FLayerMaxJitter[static_cast<size_t>(layer)];
-  const bool jitter = maxJitter > 0;
-  const bool jitterTarget = jitter && d < 2;
-  const bool jitterSource = jitter && (d < 2 || !frame.WaveOn);
+  const bool jitterSource = maxJitter > 0 && (d < 2 || !frame.WaveOn);
   // Rows need no clamping when even the largest jitter leaves the target row
   // at 0 or more and the source row within the picture.
   const bool rowsInside = (!jitterTarget || r >= maxJitter) && s.RowSource - maxJitter >= 0 && s.RowSource <= s.LastRow;
   s.JitterRows = FIndexFits && rowsInside
                      ? FJitterRows.data() + static_cast<size_t>(layer) * static_cast<size_t>(FWidth)
                      : nullptr;
+  if (seamRun) {
+    if (frame.HorzShift) {
+      DisplaceSeamSpan<true>(s, x0, x1, seam->Top, seam->Inside);
+    } else {
+      DisplaceSeamSpan<false>(s, x0, x1, seam->Top, seam->Inside);
+    }
+    return;
+  }
   if (frame.HorzShift) {
     if (jitterTarget) {
       DisplaceRowSpan<true, true, true>(s, x0, x1);

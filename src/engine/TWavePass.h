@@ -5,13 +5,13 @@
 //
 // Everything that depends only on the picture, the mask and the records' table
 // fields is built once by Build; RenderWaves then reads those tables, writes
-// into the wave bitmap and allocates nothing. The columns of the picture are
-// split over the worker threads, or the rows where nothing moves a target: a
-// pixel iteration writes into its own column (with target jitter, to a row
-// above its own, which another iteration may write too), so each column keeps
-// the top-to-bottom order of a single pass and the output does not depend on
-// the number of threads. Without target jitter each iteration writes only its
-// own pixel, and whole rows go to the threads (no run is cut in two).
+// into the wave bitmap and allocates nothing. The rows of the picture are
+// split over the worker threads in bands. A pixel iteration writes only its
+// own pixel, or with target jitter one up to the largest jitter above it,
+// which an iteration of a lower row may write too; those that would write
+// above their band run after all bands, band by band, so every pixel takes
+// its writes in the order of a single pass and the output does not depend on
+// the number of threads.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -81,8 +81,6 @@ public:
   // every part end at the same time, none below a fifth of an equal share.
   static void BalanceShares(std::vector<double>& shares, const std::vector<TPartTime>& times);
   const std::vector<double>& Shares() const { return FShares; }
-  // Whether the last frame gave the threads bands of rows rather than stripes of columns.
-  bool SplitsRows() const { return FRowBands; }
   const TBitmap32& ReflectionBitmap() const { return FReflectionBitmap; }
 
 private:
@@ -129,7 +127,6 @@ private:
   void BuildRuns();
   void BuildParts();
   void PlaceParts();
-  void PlaceBounds(const std::vector<int64_t>& before, int count, std::vector<int32_t>& bounds) const;
   void Rebalance();
   void PrepareFrame();
   void BuildRowBases(size_t layer);
@@ -141,8 +138,15 @@ private:
     std::vector<TRowValues> Rows;  // Height rows of LayerCount entries, the rows of the part's layers
     std::vector<int32_t> Offsets;  // directions 2 to 5: the offset of each column in the current row
   };
-  void DisplaceRow(int r, int x0, int x1, const TRowValues* rows, TPartState& state);
-  void DisplaceRun(int r, const TRun& run, int x0, int x1, const TRowValues& row, TPartState& state);
+  // The rows of a band where target jitter reaches above it: the iterations
+  // writing into the band (Inside) or above its first row Top.
+  struct TSeam {
+    int32_t Top;
+    bool Inside;
+  };
+  void DisplaceSeams();
+  void DisplaceRow(int r, const TRowValues* rows, TPartState& state, const TSeam* seam);
+  void DisplaceRun(int r, const TRun& run, const TRowValues& row, TPartState& state, const TSeam* seam);
   void DisplacePart(int part);
   void AdvancePhases(uint32_t elapsed, int32_t speed);
   static void PartJob(void* self, int part);
@@ -177,11 +181,9 @@ private:
 
   std::unique_ptr<TWorkerPool> FPool;
   std::vector<TPartState> FParts;
-  bool FRowBands = false;         // this frame's parts are bands of rows, not stripes of columns
-  std::vector<int32_t> FStripes;  // column bounds of each thread's part
-  std::vector<int32_t> FBands;    // row bounds of each thread's part
-  std::vector<int64_t> FPixelsBefore;     // layer pixels in the columns before column x, for x = 0 .. Width
-  std::vector<int64_t> FRowPixelsBefore;  // layer pixels in the rows before row r, for r = 0 .. Height
+  int32_t FTargetJitter = 0;    // this frame's largest jitter of a layer in directions below 2
+  std::vector<int32_t> FBands;  // row bounds of each thread's part
+  std::vector<int64_t> FPixelsBefore;  // layer pixels in the rows before row r, for r = 0 .. Height
   std::vector<double> FShares;         // each part's share of the layer pixels
   std::vector<TPartTime> FPartTimes;  // of the last frame
   int64_t FFrameStartNs = 0;

@@ -457,7 +457,7 @@ TEST(WavePass, EditedRecordsTakeEffectOnTheNextFrame) {
   }
 }
 
-// The split of the columns follows the threads' speeds: shares move halfway
+// The split of the rows follows the threads' speeds: shares move halfway
 // to those that end every part together, and always sum to 1.
 TEST(WavePassThreads, SharesMoveTowardsPartsEndingTogether) {
   using T = TWavePass::TPartTime;
@@ -470,9 +470,9 @@ TEST(WavePassThreads, SharesMoveTowardsPartsEndingTogether) {
   const std::vector<Case> cases = {
       {"equal speeds stay", {0.5, 0.5}, {{0, 1000}, {0, 1000}}, {0.5, 0.5}},
       // Part 1 twice as slow: ending together takes 2/3 and 1/3; halfway there.
-      {"a slow part gives columns away", {0.5, 0.5}, {{0, 1000}, {0, 2000}}, {(0.5 + 2.0 / 3) / 2, (0.5 + 1.0 / 3) / 2}},
+      {"a slow part gives rows away", {0.5, 0.5}, {{0, 1000}, {0, 2000}}, {(0.5 + 2.0 / 3) / 2, (0.5 + 1.0 / 3) / 2}},
       // Same speeds, part 1 starting a quarter late: 5/8 and 3/8 end together.
-      {"a late start gives columns away", {0.5, 0.5}, {{0, 1000}, {500, 1500}}, {(0.5 + 0.625) / 2, (0.5 + 0.375) / 2}},
+      {"a late start gives rows away", {0.5, 0.5}, {{0, 1000}, {500, 1500}}, {(0.5 + 0.625) / 2, (0.5 + 0.375) / 2}},
       // A part that starts far too late keeps a fifth of an equal share.
       {"never below the floor", {0.85, 0.15}, {{0, 1000}, {100000, 101000}}, {0.9, 0.1}},
       {"three parts ending together stay", {0.2, 0.3, 0.5}, {{0, 400}, {0, 400}, {0, 400}}, {0.2, 0.3, 0.5}},
@@ -493,20 +493,24 @@ TEST(WavePassThreads, SharesMoveTowardsPartsEndingTogether) {
   }
 }
 
-// Splitting the pass over threads gives the single-thread output byte for
-// byte: columns while a layer's jitter moves targets (directions below 2),
-// else bands of rows; a frame that changes the directions changes the split.
+// Splitting the rows over threads gives the single-thread output byte for
+// byte, also where target jitter (directions below 2) reaches above a band:
+// into the band above, across several short bands, or clamped to row 0. A
+// frame may change the directions, and with them what reaches above a band.
 TEST(WavePassThreads, OutputIsIdenticalForOneTwoAndThreeThreads) {
   struct Case {
     MixedCase Scene;
-    bool RowsFirst;                  // the split of frames 0, 1 and 4, 5
     std::array<int, 6> Directions2;  // the layers' directions in frames 2 and 3
   };
   const std::vector<Case> cases = {
-      {{"JitterAndShift", 211, 157, {0, 1, 2, 1, 0, 4}, true, true, true, true, 7, 360}, false, {2, 3, 2, 3, 4, 5}},
-      {{"ColumnWavesWithShift", 211, 157, {2, 3, 4, 5, 3, 2}, true, true, true, true, 7, 360}, true, {2, 3, 4, 1, 3, 2}},
-      {{"SourceJitterWithoutWaves", 203, 149, {2, 3, 4, 5, 3, 2}, true, true, true, false, 7, 90}, true, {0, 3, 4, 5, 3, 2}},
-      {{"ColumnWavesAtTheEdges", 97, 60, {2, 3, 4, 5, 3, 2}, false, false, false, true, 0, 360, true}, true, {2, 3, 1, 5, 3, 2}},
+      {{"JitterAndShift", 211, 157, {0, 1, 2, 1, 0, 4}, true, true, true, true, 7, 360}, {2, 3, 2, 3, 4, 5}},
+      {{"ColumnWavesWithShift", 211, 157, {2, 3, 4, 5, 3, 2}, true, true, true, true, 7, 360}, {2, 3, 4, 1, 3, 2}},
+      {{"SourceJitterWithoutWaves", 203, 149, {2, 3, 4, 5, 3, 2}, true, true, true, false, 7, 90}, {0, 3, 4, 5, 3, 2}},
+      // Jitter up to 25 and 32 rows against bands of 13 to 15 rows, the
+      // layers reaching every edge.
+      {{"JitterPastShortBands", 73, 45, {0, 1, 0, 1, 1, 0}, false, false, true, true, 23, 360, true}, {1, 0, 2, 0, 1, 3}},
+      {{"PlainJitterPastShortBands", 64, 40, {1, 0, 1, 0, 0, 1}, true, false, false, true, 30, 360, true},
+       {0, 1, 1, 0, 0, 1}},
   };
   for (const Case& c : cases) {
     std::vector<std::vector<TColor32>> reference;
@@ -520,8 +524,6 @@ TEST(WavePassThreads, OutputIsIdenticalForOneTwoAndThreeThreads) {
           s.Params[i].Direction = frame == 2 || frame == 3 ? c.Directions2[i] : c.Scene.Direction[i];
         }
         s.Pass.RenderWaves(33, 100);
-        EXPECT_EQ(s.Pass.SplitsRows(), frame == 2 || frame == 3 ? !c.RowsFirst : c.RowsFirst)
-            << c.Scene.Name << " frame " << frame;
         std::vector<TColor32> pixels(s.Wave.Bits(), s.Wave.Bits() + size_t(c.Scene.W) * c.Scene.H);
         if (threads == 1) {
           reference.push_back(pixels);
