@@ -511,6 +511,8 @@ TEST(WavePassThreads, OutputIsIdenticalForOneTwoAndThreeThreads) {
       {{"JitterPastShortBands", 73, 45, {0, 1, 0, 1, 1, 0}, false, false, true, true, 23, 360, true}, {1, 0, 2, 0, 1, 3}},
       {{"PlainJitterPastShortBands", 64, 40, {1, 0, 1, 0, 0, 1}, true, false, false, true, 30, 360, true},
        {0, 1, 1, 0, 0, 1}},
+      // Fewer rows than threads: bands without rows.
+      {{"TwoRows", 37, 2, {0, 1, 2, 3, 1, 0}, true, true, true, true, 5, 360, true}, {1, 0, 4, 5, 0, 1}},
   };
   for (const Case& c : cases) {
     std::vector<std::vector<TColor32>> reference;
