@@ -363,10 +363,17 @@ void TWavePass::DisplacePart(int part) {
   TPartState& state = FParts[p];
   ComputeRowValues(r0, r1, state.Rows);
   const TSeam seam{r0, true};
-  const int seamEnd = part == 0 ? r0 : int(std::min<int64_t>(r1, int64_t(r0) + FTargetJitter));
+  const int seamEnd = SeamEnd(p);
   for (int r = r0; r < r1; ++r) {
     DisplaceRow(r, state.Rows.data() + static_cast<size_t>(r) * LayerCount, state, r < seamEnd ? &seam : nullptr);
   }
+}
+
+// The end of the rows of band p where target jitter may reach above the band
+// (none for the first band: nothing lies above row 0).
+int TWavePass::SeamEnd(size_t p) const {
+  const int r0 = FBands[p], r1 = FBands[p + 1];
+  return p == 0 ? r0 : int(std::min<int64_t>(r1, int64_t(r0) + FTargetJitter));
 }
 
 // Once every part is done, the iterations that write above their band, band
@@ -374,10 +381,8 @@ void TWavePass::DisplacePart(int part) {
 // single pass from the top row down.
 void TWavePass::DisplaceSeams() {
   for (size_t p = 1; p < FParts.size(); ++p) {
-    const int r0 = FBands[p], r1 = FBands[p + 1];
-    const TSeam seam{r0, false};
-    const int seamEnd = int(std::min<int64_t>(r1, int64_t(r0) + FTargetJitter));
-    for (int r = r0; r < seamEnd; ++r) {
+    const TSeam seam{FBands[p], false};
+    for (int r = FBands[p]; r < SeamEnd(p); ++r) {
       DisplaceRow(r, FParts[p].Rows.data() + static_cast<size_t>(r) * LayerCount, FParts[p], &seam);
     }
   }

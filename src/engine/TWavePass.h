@@ -144,6 +144,7 @@ private:
     int32_t Top;
     bool Inside;
   };
+  int SeamEnd(size_t part) const;
   void DisplaceSeams();
   void DisplaceRow(int r, const TRowValues* rows, TPartState& state, const TSeam* seam);
   void DisplaceRun(int r, const TRun& run, const TRowValues& row, TPartState& state, const TSeam* seam);
