@@ -297,8 +297,9 @@ void TWavePass::PrepareFrame() {
 }
 
 // For every row the layer spans, from its first row down: the amplitude and
-// frequency (which perspective grows and shrinks row by row) and the part of
-// the row's angle that does not depend on the phase.
+// frequency (which perspective grows and shrinks row by row), the part of the
+// row's angle that does not depend on the phase, and the column factor of
+// directions 2 to 5.
 void TWavePass::BuildRowBases(size_t i) {
   const TWaveParam& param = *FWaveParams[i];
   const TLayerFrame& layer = FLayerFrame[i];
@@ -339,8 +340,10 @@ void TWavePass::ComputeRowValues(int r0, int r1, std::vector<TRowValues>& rows) 
       const TRowBase& base = bases[r];
       const int64_t angle = RoundInline(base.M + layer.Phase);
       TRowValues& row = rows[static_cast<size_t>(r) * LayerCount + i];
-      row.V = static_cast<int32_t>(RoundInline(TableCos(angle % layer.WaveLength) * base.A));
-      row.H = static_cast<int32_t>(RoundInline(FDegCosTable[static_cast<size_t>(angle % 360 + 359)] * base.A));
+      if (layer.RowOffset) row.V = static_cast<int32_t>(RoundInline(TableCos(angle % layer.WaveLength) * base.A));
+      if (layer.HorzShift) {
+        row.H = static_cast<int32_t>(RoundInline(FDegCosTable[static_cast<size_t>(angle % 360 + 359)] * base.A));
+      }
     }
   }
 }
@@ -365,7 +368,7 @@ void TWavePass::DisplacePart(int part) {
   const TSeam seam{r0, true};
   const int seamEnd = SeamEnd(p);
   for (int r = r0; r < r1; ++r) {
-    DisplaceRow(r, state.Rows.data() + static_cast<size_t>(r) * LayerCount, state, r < seamEnd ? &seam : nullptr);
+    DisplaceRow(r, state, r < seamEnd ? &seam : nullptr);
   }
 }
 
@@ -383,13 +386,14 @@ void TWavePass::DisplaceSeams() {
   for (size_t p = 1; p < FParts.size(); ++p) {
     const TSeam seam{FBands[p], false};
     for (int r = FBands[p]; r < SeamEnd(p); ++r) {
-      DisplaceRow(r, FParts[p].Rows.data() + static_cast<size_t>(r) * LayerCount, FParts[p], &seam);
+      DisplaceRow(r, FParts[p], &seam);
     }
   }
 }
 
 // Row r, left to right.
-void TWavePass::DisplaceRow(int r, const TRowValues* rows, TPartState& state, const TSeam* seam) {
+void TWavePass::DisplaceRow(int r, TPartState& state, const TSeam* seam) {
+  const TRowValues* rows = state.Rows.data() + static_cast<size_t>(r) * LayerCount;
   const TRun* run = FRuns.data() + FRowRuns[static_cast<size_t>(r)];
   const TRun* end = FRuns.data() + FRowRuns[static_cast<size_t>(r) + 1];
   for (; run != end; ++run) DisplaceRun(r, *run, rows[run->Layer], state, seam);

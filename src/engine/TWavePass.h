@@ -146,7 +146,7 @@ private:
   };
   int SeamEnd(size_t part) const;
   void DisplaceSeams();
-  void DisplaceRow(int r, const TRowValues* rows, TPartState& state, const TSeam* seam);
+  void DisplaceRow(int r, TPartState& state, const TSeam* seam);
   void DisplaceRun(int r, const TRun& run, const TRowValues& row, TPartState& state, const TSeam* seam);
   void DisplacePart(int part);
   void AdvancePhases(uint32_t elapsed, int32_t speed);
