@@ -166,7 +166,7 @@ TJson Report(const std::string& file, const std::optional<TContainerFacts>& cont
       .Add("Container", container ? ContainerJson(*container) : TJson())
       .Add("Header", header ? HeaderJson(*header) : TJson())
       .Add("Loaded", loaded)
-      .Add("Error", loaded ? TJson() : TJson(error))
+      .Add("Error", loaded && error.empty() ? TJson() : TJson(error))
       .Add("Title", project.Title)
       .Add("Description", project.Description)
       .Add("Thumbnail", Size(project.Thumbnail))
@@ -189,7 +189,9 @@ void Usage(FILE* out) {
   std::fputs(
       "Usage: velmora-tool info [--json] FILE\n"
       "Prints what the project or saver FILE holds: title, sizes, waves, weather,\n"
-      "sounds, objects, and for a saver its resource container.\n"
+      "sounds, objects, and for a saver its resource container. The exit status\n"
+      "is 1 when the project cannot be read or the saver is cut short; the report\n"
+      "still says what could be read, and the error.\n"
       "\n"
       "  --json   the same as one JSON object\n"
       "  --help   this text\n",
@@ -228,6 +230,8 @@ int Info(const std::string& file, bool json) {
     } else {
       error = "The container holds no project file";
     }
+    // What a cut-off saver lost explains whatever else went wrong.
+    if (const std::string cut = FindCutResource(file); !cut.empty()) error = "the saver is cut short: " + cut;
   } else {
     loaded = project.LoadFromFile(file);
     error = project.LoadError();
@@ -236,7 +240,9 @@ int Info(const std::string& file, bool json) {
   const TJson report = Report(file, container, header, project, loaded, error);
   const std::string text = json ? report.Dump() + "\n" : report.Readable();
   std::fwrite(text.data(), 1, text.size(), stdout);
-  return 0;
+  if (loaded && error.empty()) return 0;
+  std::fprintf(stderr, "velmora-tool info: %s: %s\n", file.c_str(), error.c_str());
+  return 1;
 }
 
 }  // namespace

@@ -91,7 +91,13 @@ void LoadProject(const TPreviewMode::TOptions& options, TProject& project) {
   TSignalHold hold;
   EnsurePrivateFolder(folder);
   const std::string file = folder + "/" + TPreviewMode::PreviewFileName;
-  ExtractResources(options.ContainerFile, {"", file});
+  try {
+    ExtractResources(options.ContainerFile, {"", file});
+  } catch (const std::exception& e) {
+    // The file that could not be written is gone already; so goes the folder.
+    ::rmdir(folder.c_str());
+    throw std::runtime_error(options.ContainerFile + ": " + e.what());
+  }
   project.LoadFromFile(file);
   ::unlink(file.c_str());
   ::rmdir(folder.c_str());  // stays when something else of this program is in it

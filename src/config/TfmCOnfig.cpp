@@ -156,6 +156,8 @@ void TfmCOnfig::FormShow() {
     ExtractAndLoad();
   } catch (const std::exception& e) {
     unpackError = e.what();
+    FUnpackFailed = true;
+    std::fprintf(stderr, "%s: %s\n", FOptions.ContainerFile.c_str(), unpackError.c_str());
   }
   FEngine = std::make_unique<TAnimEngine>(TSystemClock::Instance());
   ReadSettings();
@@ -375,7 +377,7 @@ int TfmCOnfig::Run(TOptions Options) {
   dialog.show();
   loop->run();
   for (guint source : sources) g_source_remove(source);
-  return 0;
+  return dialog.UnpackFailed() ? 1 : 0;
 }
 
 }  // namespace velmora

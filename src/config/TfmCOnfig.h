@@ -57,13 +57,16 @@ public:
   Gtk::MessageDialog* ErrorBox() { return FErrorBox.get(); }
   // Closes as the Cancel button does (also used for SIGTERM, SIGINT, SIGHUP).
   void CloseAsCancel() { btnCancelClick(); }
+  // Whether the saver file could not be unpacked (told in the box and on stderr).
+  bool UnpackFailed() const { return FUnpackFailed; }
 
   // The track bar position that shows a stored speed: the table entry nearest
   // to it, the lower one on a tie.
   static int SpeedPosition(int32_t Speed);
 
   // Opens the dialog, runs the GTK main loop until it closes and returns the
-  // exit status (1 with a message on stderr when there is no display).
+  // exit status (1 with a message on stderr when there is no display or the
+  // saver file could not be unpacked).
   static int Run(TOptions Options);
 
   Gtk::Box Panel1;
@@ -135,6 +138,7 @@ private:
   int32_t FStoredSpeed = 100;
   bool FSpeedMoved = false;
   bool FClosed = false;
+  bool FUnpackFailed = false;
 };
 
 }  // namespace velmora

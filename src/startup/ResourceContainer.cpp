@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,27 +37,76 @@ int32_t ReadInt32(std::FILE* f) {
   return ReadLeInt32(b);
 }
 
-// Creates (or cuts) the output file; never follows a link at that name.
-TFilePtr CreateOutput(const std::string& name) {
-  if (name.empty()) return nullptr;
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (!f) ::close(fd);
-  return TFilePtr(f);
-}
+// An output being written: removed again unless it was closed in full.
+class TOutput {
+public:
+  // Creates (or cuts) the output file; never follows a link at that name.
+  // Open() is false when it cannot be created.
+  explicit TOutput(const std::string& name) : FName(name) {
+    if (name.empty()) return;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    struct stat facts {};
+    FRegular = ::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode);
+    FFile = ::fdopen(fd, "wb");
+    if (!FFile) ::close(fd);
+  }
+  ~TOutput() {
+    if (!FFile) return;
+    std::fclose(FFile);
+    Remove();
+  }
+  TOutput(const TOutput&) = delete;
+  TOutput& operator=(const TOutput&) = delete;
 
-// Copies up to size bytes from in to out in 1001-byte chunks. The input is
-// advanced by the bytes read, whatever the output accepts, so the next size
-// field is read from its right place.
-void CopyResource(std::FILE* in, std::FILE* out, int64_t size) {
+  bool Open() const { return FFile != nullptr; }
+
+  // Writes all n bytes; the first failure is kept for Close.
+  void Write(const char* data, size_t n) {
+    if (FError != 0 || n == 0) return;
+    if (std::fwrite(data, 1, n, FFile) != n) FError = errno != 0 ? errno : EIO;
+  }
+  bool Failed() const { return FError != 0; }
+
+  // Closes the file; a write or the close that failed removes it and throws.
+  void Close() {
+    std::FILE* file = FFile;
+    FFile = nullptr;
+    if (std::fclose(file) != 0 && FError == 0) FError = errno != 0 ? errno : EIO;
+    if (FError == 0) return;
+    Remove();
+    throw std::runtime_error("cannot write \"" + FName + "\": " + std::strerror(FError));
+  }
+
+private:
+  // Only a file made here goes: a device or a pipe at that name stays.
+  void Remove() const {
+    if (FRegular) ::unlink(FName.c_str());
+  }
+
+  std::string FName;
+  std::FILE* FFile = nullptr;
+  bool FRegular = false;
+  int FError = 0;
+};
+
+// Copies up to size bytes from in to out in 1001-byte chunks, and stops at
+// the first write that fails. Otherwise the input is advanced by the bytes
+// read, so the next size field is read from its right place. A read error of
+// the input throws.
+void CopyResource(std::FILE* in, const std::string& inName, TOutput& out, int64_t size) {
   std::array<char, BlockSize> buffer;
   int64_t total = 0;
-  while (total < size) {
+  while (total < size && !out.Failed()) {
     size_t chunk = static_cast<size_t>(std::min<int64_t>(BlockSize, size - total));
+    errno = 0;
     size_t n = std::fread(buffer.data(), 1, chunk, in);
-    if (n == 0) break;
-    std::fwrite(buffer.data(), 1, n, out);
+    if (n == 0) {
+      if (std::ferror(in))
+        throw std::runtime_error("cannot read \"" + inName + "\": " + std::strerror(errno != 0 ? errno : EIO));
+      break;
+    }
+    out.Write(buffer.data(), n);
     total += static_cast<int64_t>(n);
   }
 }
@@ -126,12 +177,38 @@ void ExtractResources(const std::string& FileName, const std::vector<std::string
 
   for (int64_t k = 1; k <= count && k <= static_cast<int64_t>(Names.size()); ++k) {
     const int64_t size = std::max<int64_t>(0, ReadInt32(in.get()));
-    TFilePtr out = CreateOutput(Names[static_cast<size_t>(k - 1)]);
-    if (out)
-      CopyResource(in.get(), out.get(), size);
-    else
+    TOutput out(Names[static_cast<size_t>(k - 1)]);
+    if (!out.Open()) {
       SkipResource(in.get(), size);
+      continue;
+    }
+    CopyResource(in.get(), FileName, out, size);
+    out.Close();
   }
+}
+
+std::string FindCutResource(const std::string& FileName) {
+  int64_t dataOffset = 0;
+  int32_t count = 0;
+  if (!FindContainer(FileName, dataOffset, count)) return {};
+  TFilePtr in = OpenForReading(FileName);
+  struct stat facts {};
+  if (!in || ::fstat(::fileno(in.get()), &facts) != 0) return {};
+  const int64_t fileSize = facts.st_size;
+  int64_t at = dataOffset + 4;  // the first size field
+  for (int32_t k = 1; k <= count; ++k) {
+    uint8_t b[4];
+    if (at + 4 > fileSize || ::fseeko(in.get(), static_cast<off_t>(at), SEEK_SET) != 0 ||
+        std::fread(b, 1, 4, in.get()) != 4)
+      return "the size of resource " + std::to_string(k) + " is cut off";
+    const int64_t size = std::max<int64_t>(0, ReadLeInt32(b));
+    at += 4;
+    if (size > fileSize - at)
+      return "resource " + std::to_string(k) + " holds " + std::to_string(fileSize - at) + " of its " +
+             std::to_string(size) + " bytes";
+    at += size;
+  }
+  return {};
 }
 
 std::vector<int64_t> ReadResourceSizes(const std::string& FileName) {

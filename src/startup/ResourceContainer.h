@@ -25,7 +25,18 @@ bool FindContainer(const std::string& FileName, int64_t& DataOffset, int32_t& Re
 // shorter than its sizes say gives short (or empty) outputs. Writes nothing
 // when the file holds no container. Outputs are created with mode 0600 and are
 // never written through a symbolic link.
+// Every write is checked, the close included: when an output cannot take all
+// of its bytes (a full disk, say), that output is removed and
+// std::runtime_error "cannot write "PATH": REASON" is thrown; the outputs
+// written before it stay, for the caller to remove. A read error of the file
+// throws "cannot read "FILE": REASON".
 void ExtractResources(const std::string& FileName, const std::vector<std::string>& Names);
+
+// The first resource the file holds fewer bytes of than its size field says
+// (or whose size field is cut off), described as "resource K holds N of its S
+// bytes" (or "the size of resource K is cut off"); empty when the container
+// is whole or there is none.
+std::string FindCutResource(const std::string& FileName);
 
 // The stored size of each resource, in order, as far as the file holds the
 // size fields (at most the resource count). Empty when there is no container.

@@ -57,12 +57,27 @@ std::string TProjectExtractor::PrivateFolder(const std::string& TempFolder, cons
 }
 
 void TProjectExtractor::ExtractAndLoad(const std::string& ContainerFile) {
-  // The private folder, made safe before anything goes into it.
+  // The private folder, made safe before anything goes into it; only a folder
+  // taken as ours is ever cleaned up.
   if (!IsBareFileName(FOptions.ProgramFileName))
     throw std::runtime_error("Cannot name a private folder after \"" + FOptions.ProgramFileName + "\"");
-  FExtractDir = PrivateFolder(FOptions.TempFolder, FOptions.ProgramFileName);
-  EnsurePrivateFolder(WithoutSlash(FExtractDir));
+  const std::string folder = PrivateFolder(FOptions.TempFolder, FOptions.ProgramFileName);
+  EnsurePrivateFolder(WithoutSlash(folder));
+  FExtractDir = folder;
+  // Whatever fails from here on (a full disk, a refused name) takes every
+  // unpacked file and the folder with it.
+  try {
+    Unpack(ContainerFile);
+  } catch (...) {
+    try {
+      CleanUp();
+    } catch (...) {
+    }
+    throw;
+  }
+}
 
+void TProjectExtractor::Unpack(const std::string& ContainerFile) {
   // 2, 3. The header, resource 1. A header left by an earlier run must not
   // stand in for a container that has none.
   const std::string headerPath = FExtractDir + THeaderFile::FileName;
@@ -83,12 +98,10 @@ void TProjectExtractor::ExtractAndLoad(const std::string& ContainerFile) {
       files.emplace_back();
       continue;
     }
-    if (!IsBareFileName(name)) {
-      ::unlink(headerPath.c_str());
+    if (!IsBareFileName(name))
       throw std::runtime_error("Refusing the container in \"" + ContainerFile + "\": resource " +
                                std::to_string(i + 1) + " is named \"" + name +
                                "\", which is not a plain file name");
-    }
     files.push_back(FExtractDir + name);
   }
   FExtractedFiles = std::move(files);

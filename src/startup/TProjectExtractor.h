@@ -34,7 +34,10 @@ public:
   // sound slots and object pictures at their unpacked files. Throws
   // std::runtime_error when the private folder cannot be made or is not safe,
   // or when the header names a resource with anything but a bare file name (the
-  // whole container is then refused and nothing is unpacked).
+  // whole container is then refused and nothing is unpacked), or when a file
+  // cannot be written in full ("cannot write "PATH": REASON"). Whenever it
+  // throws after the folder was made, every unpacked file and the folder are
+  // gone again.
   void ExtractAndLoad(const std::string& ContainerFile);
 
   // Deletes the unpacked files, then the private folder. Throws
@@ -58,6 +61,8 @@ public:
   static std::string PrivateFolder(const std::string& TempFolder, const std::string& ProgramFileName);
 
 private:
+  // The unpacking into FExtractDir, step by step.
+  void Unpack(const std::string& ContainerFile);
   void RenameSounds();
   void RenameObjects();
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "FullDisk.h"
 #include "SaverFiles.h"
 #include "SaverSession.h"
 #include "TestSupport.h"
@@ -317,6 +318,26 @@ TEST_F(SaverRunTest, SetUpErrorsAreToldAndLeaveNothingBehind) {
   EXPECT_NE(Log().find("cannot open the display"), std::string::npos) << Log();
   EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp"));
   EXPECT_TRUE(fs::is_empty(dir.Path() / "run")) << "the instance guard's lock file goes with an orderly end";
+}
+
+// The temporary folder on a file system too small for the saver's 530 kB
+// sound: the saver ends at once with one line naming the file and the
+// system's reason, exit status 1, and nothing left in the folder.
+TEST_F(SaverRunTest, AFullDiskIsToldAndLeavesNothingBehind) {
+  TSaverSpec spec = Still();
+  spec.Sounds.push_back({Tone(dir.Path().string(), "long.wav", 3.0, 440, 0.5)});
+  const std::string saver = WriteSaver(dir / "Lake.scr", spec);
+  testsupport::TFullDisk disk(dir / "tmp", 300);
+  if (!disk.SkipReason().empty()) GTEST_SKIP() << disk.SkipReason();
+
+  TProcess p({saver, "/S"}, Env(), dir / "saver.log");
+  EXPECT_EQ(p.WaitExit(20s), 1) << Log();
+  const std::string log = Log();
+  const std::string told = "Lake.scr: " + saver + ": cannot write \"" + (dir / "tmp/Lake.scr/sound0.wav") +
+                           "\": No space left on device\n";
+  EXPECT_EQ(log, told);
+  EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp"));
+  EXPECT_TRUE(fs::is_empty(dir.Path() / "run")) << "the instance guard's lock file goes too";
 }
 
 }  // namespace

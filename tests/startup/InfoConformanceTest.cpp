@@ -253,13 +253,14 @@ protected:
     return dir / name;
   }
 
-  // The tool on FILE, run in `cwd` (the test folder when empty).
-  Result Info(const std::string& file, const std::string& cwd = "") {
+  // The tool on FILE, run in `cwd` (the test folder when empty); exitCode is
+  // 1 for a file that cannot be read in full.
+  Result Info(const std::string& file, const std::string& cwd = "", int exitCode = 0) {
     const std::string err = dir / "stderr.txt";
     CommandResult r = testsupport::Run("cd '" + (cwd.empty() ? dir.Path().string() : cwd) + "' && TMPDIR='" + tmp.string() + "' '" +
                           fs::absolute(ToolPath()).string() + "' info --json '" + file + "' 2>'" + err + "'");
     Bytes e = ReadBytes(err);
-    EXPECT_EQ(r.ExitCode, 0) << file << ": " << std::string(e.begin(), e.end());
+    EXPECT_EQ(r.ExitCode, exitCode) << file << ": " << std::string(e.begin(), e.end());
     EXPECT_TRUE(fs::is_empty(tmp)) << "unpacked files left behind";
     return {JsonReader::Parse(r.Output), std::string(e.begin(), e.end())};
   }
@@ -794,7 +795,8 @@ TEST_F(InfoConformance, BuildTextCommaRules) {
 
 // Containers wherever they stand: at the very start, right after a raised
 // brace or any partial marker, across the 1001-byte read blocks, after a plain
-// marker, twice in a file, ending early, and with sizes larger than the file.
+// marker, twice in a file, ending early, and with sizes larger than the file
+// (what could be read is reported, with the resource cut short as the error).
 TEST_F(InfoConformance, ContainersInOddPlaces) {
   Project p;
   p.Title = "odd";
@@ -813,6 +815,7 @@ TEST_F(InfoConformance, ContainersInOddPlaces) {
     std::vector<int64_t> Sizes;
     bool HasHeader;
     bool Loaded;
+    std::string Cut = {};  // the resource cut short, if any
   };
   std::vector<Case> cases = {
       {"at the start", normal, 13, {h, pr}, true, true},
@@ -825,12 +828,15 @@ TEST_F(InfoConformance, ContainersInOddPlaces) {
       {"partial marker across a block end", Cat({filler(996), partial(12), normal}), 1021, {h, pr}, true, true},
       {"first of two containers", Cat({filler(3), Container({header, project}), Container({header})}), 16,
        {h, pr}, true, true},
-      {"file ends after the count", Cat({filler(5), raised, Bytes{2, 0, 0, 0}}), 18, {}, false, false},
+      {"file ends after the count", Cat({filler(5), raised, Bytes{2, 0, 0, 0}}), 18, {}, false, false,
+       "the size of resource 1 is cut off"},
       {"header larger than the file", Cat({raised, Bytes{2, 0, 0, 0, 0x40, 0x42, 0x0F, 0}, header}), 13,
-       {1000000}, true, false},
+       {1000000}, true, false, "resource 1 holds " + std::to_string(h) + " of its 1000000 bytes"},
       {"project larger than what is left", Container({header, project}, std::nullopt, {std::nullopt, pr + 5000}),
-       13, {h, pr + 5000}, true, true},
-      {"more resources counted than stored", Container({header, project}, 5), 13, {h, pr}, true, true},
+       13, {h, pr + 5000}, true, true,
+       "resource 2 holds " + std::to_string(pr) + " of its " + std::to_string(pr + 5000) + " bytes"},
+      {"more resources counted than stored", Container({header, project}, 5), 13, {h, pr}, true, true,
+       "the size of resource 3 is cut off"},
       {"an empty header", Container({Bytes{}, project}), 13, {0, pr}, true, true},
   };
   for (size_t n = 1; n <= 12; ++n)
@@ -839,7 +845,8 @@ TEST_F(InfoConformance, ContainersInOddPlaces) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Result r = Info(Write("odd.scr", c.File));
+    const bool whole = c.Loaded && c.Cut.empty();
+    Result r = Info(Write("odd.scr", c.File), "", whole ? 0 : 1);
     ASSERT_FALSE(r.J["Container"].IsNull());
     EXPECT_EQ(r.J["Container"]["DataOffset"].N, c.DataOffset);
     EXPECT_EQ(r.J["Container"]["ResourceSizes"].Ints(), c.Sizes);
@@ -849,7 +856,10 @@ TEST_F(InfoConformance, ContainersInOddPlaces) {
       EXPECT_EQ(r.J["Header"]["Res"][1].S, "ZQTemp.zqp");
     }
     EXPECT_EQ(r.J["Loaded"].B, c.Loaded);
-    EXPECT_EQ(r.J["Error"].IsNull(), c.Loaded);
+    EXPECT_EQ(r.J["Error"].IsNull(), whole);
+    if (!c.Cut.empty()) {
+      EXPECT_EQ(r.J["Error"].S, "the saver is cut short: " + c.Cut);
+    }
     EXPECT_EQ(r.J["Title"].S, c.Loaded ? "odd" : "");
   }
 }

@@ -27,9 +27,10 @@ protected:
     return RunTool(dir.Path().string(), "info " + args, "TMPDIR='" + tmp.string() + "'");
   }
 
-  JsonNode InfoJson(const std::string& path) {
+  // The JSON report; the exit status is 1 when the project could not be read.
+  JsonNode InfoJson(const std::string& path, int exitCode = 0) {
     ToolRun r = Info("--json '" + path + "'");
-    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.ExitCode, exitCode) << r.Err;
     lastErr = r.Err;
     return JsonReader::Parse(r.Out);
   }
@@ -236,30 +237,34 @@ TEST_F(InfoToolTest, ReadsASaverWhoseContainerFollowsARaisedBrace) {
   EXPECT_TRUE(TmpIsEmpty());
 }
 
+// What could be read is reported, with the error, and the exit status is 1.
 TEST_F(InfoToolTest, ContainersWithoutAProjectOrWithABrokenOne) {
-  JsonNode onlyHeader = InfoJson(Write("header-only.bin", MakeContainer({TextBytes("[Header]\r\nResCount=1\r\n")})));
+  JsonNode onlyHeader =
+      InfoJson(Write("header-only.bin", MakeContainer({TextBytes("[Header]\r\nResCount=1\r\n")})), 1);
   EXPECT_EQ(onlyHeader["Container"]["DataOffset"].N, 13);
   EXPECT_EQ(onlyHeader["Header"]["ResCount"].N, 1);
   EXPECT_EQ(onlyHeader["Header"]["MusicVolume"].N, 100);
   EXPECT_FALSE(onlyHeader["Loaded"].B);
   EXPECT_FALSE(onlyHeader["Error"].S.empty());
 
-  JsonNode empty = InfoJson(Write("empty.bin", MakeContainer({})));
+  JsonNode empty = InfoJson(Write("empty.bin", MakeContainer({})), 1);
   EXPECT_TRUE(empty["Header"].IsNull());
   EXPECT_EQ(empty["Container"]["ResourceSizes"].Items.size(), 0u);
 
   ProjectFileBytes bad;
   bad.Background = {0xFF, 0xD8, 0xFF, 0xD9};
-  JsonNode broken = InfoJson(Write("broken.scr", MakeContainer({TextBytes("[Header]"), bad.Bytes()})));
+  JsonNode broken = InfoJson(Write("broken.scr", MakeContainer({TextBytes("[Header]"), bad.Bytes()})), 1);
   EXPECT_FALSE(broken["Loaded"].B);
   EXPECT_EQ(broken["Error"].S.rfind("Background: ", 0), 0u) << broken["Error"].S;
   EXPECT_TRUE(TmpIsEmpty());
 }
 
-TEST_F(InfoToolTest, WrongMagicStillExitsZero) {
+// A corrupted project file: the report and one line on stderr, exit status 1.
+TEST_F(InfoToolTest, AWrongMagicIsReportedAndExitsOne) {
   ProjectFileBytes file;
   file.Magic = "zq060697";
-  JsonNode j = InfoJson(Write("lower.zqp", file.Bytes()));
+  JsonNode j = InfoJson(Write("lower.zqp", file.Bytes()), 1);
+  EXPECT_EQ(lastErr, "velmora-tool info: " + (dir / "lower.zqp") + ": Incorrect Project File!\n");
   EXPECT_FALSE(j["Loaded"].B);
   EXPECT_EQ(j["Error"].S, "Incorrect Project File!");
   EXPECT_EQ(j["Background"].Ints(), (std::vector<int64_t>{0, 0}));

@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "ContainerBuilder.h"
+#include "FullDisk.h"
 #include "ProjectBuilder.h"
 #include "TestSupport.h"
 #include "objects/TAnimImgObject.h"
@@ -200,7 +205,7 @@ TEST_F(ProjectExtractorTest, RefusesHeaderNamesThatAreNotBareFileNames) {
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find("\"" + bad + "\""), std::string::npos) << e.what();
     }
-    EXPECT_TRUE(FilesIn(Folder()).empty()) << bad;
+    EXPECT_FALSE(fs::exists(Folder())) << bad;
     EXPECT_FALSE(fs::exists(temp / "x")) << bad;
     EXPECT_EQ(refused.Title, "") << bad;
     extractor.CleanUp();
@@ -290,6 +295,90 @@ TEST_F(ProjectExtractorTest, CleanUpReportsAFolderThatStillHoldsAFile) {
   fs::remove(Folder() + "stray.txt");
   extractor.CleanUp();
   EXPECT_FALSE(fs::exists(Folder()));
+}
+
+namespace {
+
+// The process's file size limit: a write past it fails (EFBIG) as a write to
+// a full disk does, part of it written first. Restored when the object goes.
+class TFileSizeLimit {
+public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &FSaved);
+    FHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = FSaved;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &FSaved);
+    std::signal(SIGXFSZ, FHandler);
+  }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+  rlimit FSaved{};
+  void (*FHandler)(int) = SIG_DFL;
+};
+
+}  // namespace
+
+// A write that fails at any step of the unpacking (the header, the project,
+// the last resource) is an error naming that file and the reason, and takes
+// every file unpacked so far and the private folder with it.
+TEST_F(ProjectExtractorTest, AFailedWriteAtAnyStepLeavesNothingBehind) {
+  const std::string header = HeaderText({"ZQHeader.dat", "ZQTemp.zqp", "sound0.wav"});
+  const Bytes projectBytes = file.Bytes();
+  ASSERT_GT(projectBytes.size(), header.size() + 100);
+  const std::string saver = WriteSaver({TextBytes(header), projectBytes, Bytes(20000, 's')});
+  const struct {
+    const char* File;
+    rlim_t Limit;
+  } steps[] = {
+      {"ZQHeader.dat", header.size() / 2},
+      {"ZQTemp.zqp", (header.size() + projectBytes.size()) / 2},
+      {"sound0.wav", projectBytes.size() + 100},
+  };
+  for (const auto& step : steps) {
+    TProject failed;
+    TProjectExtractor extractor(failed, Options());
+    std::string message;
+    {
+      TFileSizeLimit limit(step.Limit);
+      try {
+        extractor.ExtractAndLoad(saver);
+      } catch (const std::runtime_error& e) {
+        message = e.what();
+      }
+    }
+    EXPECT_EQ(message, "cannot write \"" + Folder() + step.File + "\": " + std::strerror(EFBIG)) << step.File;
+    EXPECT_TRUE(fs::is_empty(temp)) << step.File;
+    EXPECT_EQ(extractor.ExtractDir(), "");
+  }
+}
+
+// The same on a real file system that fills up, as root: a tmpfs of 64 kB
+// and a sound of 200 kB; then a file system full before the start, where the
+// small header fails only when it is closed.
+TEST_F(ProjectExtractorTest, AFullDiskIsAnErrorAndLeavesNothingBehind) {
+  TFullDisk disk(temp.string(), 64);
+  if (!disk.SkipReason().empty()) GTEST_SKIP() << disk.SkipReason();
+  const std::string header = HeaderText({"ZQHeader.dat", "ZQTemp.zqp", "sound0.wav"});
+  const std::string saver = WriteSaver({TextBytes(header), file.Bytes(), Bytes(200000, 's')});
+  for (const char* failing : {"sound0.wav", "ZQHeader.dat"}) {
+    if (std::string(failing) == "ZQHeader.dat") disk.Fill("filler");
+    TProject failed;
+    TProjectExtractor extractor(failed, Options());
+    try {
+      extractor.ExtractAndLoad(saver);
+      ADD_FAILURE() << "a full disk was taken for success";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "cannot write \"" + Folder() + failing + "\": No space left on device");
+    }
+    EXPECT_FALSE(fs::exists(Folder())) << failing;
+  }
+  EXPECT_EQ(FilesIn(temp.string()), (std::vector<std::string>{"filler"}));
 }
 
 TEST(SystemTempFolder, FollowsTheEnvironment) {

@@ -160,3 +160,44 @@ TEST(ContainerExtract, CutsExistingOutputsAndNeverWritesThroughALink) {
   EXPECT_EQ(ReadBytes(dir / "a"), (Bytes{1}));
   EXPECT_EQ(ReadBytes(dir / "victim"), (Bytes{42}));
 }
+
+// A device that is always full (writes fail with ENOSPC): a small resource
+// fails when the output is closed (its bytes wait in the buffer until then),
+// a large one at a write. Either names the output and the reason, the later
+// resources are not written, the earlier ones stay, and a device at the
+// output's name is never removed.
+TEST(ContainerExtract, AFullOutputIsAnErrorNamingTheFile) {
+  for (const size_t size : {size_t(10), size_t(50000)}) {
+    TempDir dir;
+    WriteBytes(dir / "saver.scr", MakeContainer({Filler(300, 'h'), Filler(size, 'p'), Filler(5, 'm')}));
+    try {
+      ExtractResources(dir / "saver.scr", {dir / "h", "/dev/full", dir / "m"});
+      ADD_FAILURE() << "a full output was taken for success (" << size << " bytes)";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "cannot write \"/dev/full\": No space left on device") << size;
+    }
+    EXPECT_TRUE(Exists("/dev/full"));
+    EXPECT_EQ(ReadBytes(dir / "h"), Filler(300, 'h'));
+    EXPECT_FALSE(Exists(dir / "m")) << size;
+  }
+}
+
+TEST(ContainerExtract, FindsTheResourceThatIsCutShort) {
+  TempDir dir;
+  const Bytes whole = MakeContainer({Filler(40, 'h'), Filler(3000, 'p'), Filler(7, 's')});
+  struct Case {
+    size_t Keep;  // bytes of the container kept
+    std::string Cut;
+  } cases[] = {
+      {whole.size(), ""},
+      {whole.size() - 1, "resource 3 holds 6 of its 7 bytes"},
+      {13 + 4 + 4 + 40 + 4 + 1000, "resource 2 holds 1000 of its 3000 bytes"},
+      {13 + 4 + 4 + 40 + 2, "the size of resource 2 is cut off"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(dir / "saver.scr", Concat(Filler(500, 'E'), Bytes(whole.begin(), whole.begin() + long(c.Keep))));
+    EXPECT_EQ(FindCutResource(dir / "saver.scr"), c.Cut) << c.Keep;
+  }
+  WriteBytes(dir / "plain.exe", Filler(500, 'E'));
+  EXPECT_EQ(FindCutResource(dir / "plain.exe"), "");
+}
