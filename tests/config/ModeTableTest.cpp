@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "FullDisk.h"
 #include "ProjectBuilder.h"
 #include "TestSupport.h"
 #include "saver/SaverSession.h"
@@ -219,6 +220,41 @@ TEST_F(ModeTableTest, APreviewWaitingForItsWindowEndsOnSigterm) {
   for (const auto& entry : fs::directory_iterator(runtime))
     EXPECT_EQ(entry.path().filename(), "ZQStndAlneScreenSaverSemaphore") << entry.path();
   XDestroyWindow(display, unmapped);
+}
+
+// The temporary folder on a file system that is full (as root): the dialog
+// shows the reason in its box and on stderr and ends with status 1 when
+// closed; the preview ends at once with status 1 and draws nothing. Each
+// names the file it could not write and the system's reason, and leaves
+// nothing in the temporary folder.
+TEST_F(ModeTableTest, AFullTemporaryFolderIsToldAndEndsWithStatusOne) {
+  const std::string tmp = dir / "tmp";
+  TFullDisk disk(tmp, 300);
+  if (!disk.SkipReason().empty()) GTEST_SKIP() << disk.SkipReason();
+  disk.Fill("filler");
+  std::map<std::string, std::string> env = Environment();
+  env["TMPDIR"] = tmp;
+  const std::string told = ": cannot write \"" + tmp + "/Lake.scr/ZQHeader.dat\": No space left on device\n";
+  const auto log = [&] {
+    std::vector<uint8_t> bytes = ReadBytes(dir / "player.log");
+    return std::string(bytes.begin(), bytes.end());
+  };
+
+  auto dialog = std::make_unique<saversession::TProcess>(std::vector<std::string>{dir / "Lake.scr", "/c"}, env,
+                                                         dir / "player.log");
+  EXPECT_NE(WaitWindow("Error", 10s), "") << "no error box";
+  EXPECT_NE(log().find((dir / "Lake.scr") + told), std::string::npos) << log();
+  dialog->Signal(SIGTERM);
+  EXPECT_EQ(dialog->WaitExit(10s), 1) << log();
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(tmp), {}), std::vector<fs::path>{tmp + "/filler"});
+
+  PaintHostWhite();
+  auto preview = std::make_unique<saversession::TProcess>(
+      std::vector<std::string>{dir / "Lake.scr", "/p", HostId()}, env, dir / "player.log");
+  EXPECT_EQ(preview->WaitExit(10s), 1) << log();
+  EXPECT_EQ(log(), (dir / "Lake.scr") + ": cannot write \"" + tmp + "/Lake.scr/~ZQTemp.ZQP\": No space left on device\n");
+  EXPECT_EQ(HostPixel(), 0xFFFFFFu) << "nothing drawn into the host";
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(tmp), {}), std::vector<fs::path>{tmp + "/filler"});
 }
 
 TEST_F(ModeTableTest, ARunningPlayerKeepsEveryModeButPasswordChangeFromStarting) {
