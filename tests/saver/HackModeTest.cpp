@@ -219,6 +219,7 @@ TEST_F(HackModeTest, APreviewPaneIsSilent) {
 // never one beside the engine that every saver would share.
 TEST_F(HackModeTest, TheSettingsAreThoseOfTheSaverFilePlayed) {
   TXSession x(ScreenWidth, ScreenHeight, false, dir.Path().string());
+  THostWindows host(x.Display());
   const std::string saver = MakeSaver("Lake.scr", 200, 150);
   testsupport::WriteText(dir / "Lake.ini", "[Config]\r\nStretch=0\r\n");
   const std::string play = (fs::path(testsupport::ToolPath()).parent_path() / "velmora-play").string();
@@ -234,9 +235,14 @@ TEST_F(HackModeTest, TheSettingsAreThoseOfTheSaverFilePlayed) {
                                                      std::to_string(ScreenHeight));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TProcess p(c.Argv, dir.Env(&x), dir / "hack.log");
-    EXPECT_EQ(dir.ShotDifferences(x, "root", expected, "hack-settings.png"), 0) << Log();
+    // A fresh host window each time, so that no earlier frame shows.
+    const unsigned long window = host.Make(0, 0, 0, ScreenWidth, ScreenHeight);
+    std::map<std::string, std::string> env = dir.Env(&x);
+    env["XSCREENSAVER_WINDOW"] = Hex(window);
+    TProcess p(c.Argv, env, dir / "hack.log");
+    EXPECT_EQ(dir.ShotDifferences(x, Hex(window), expected, "hack-settings.png"), 0) << Log();
     EndWithSigterm(p);
+    host.Destroy(window);
   }
 }
 
