@@ -55,7 +55,7 @@ bench: build
 # The demo saver is generated into $(BUILD)/demo when its inputs changed, then
 # played in a window (or, without a display, rendered to $(BUILD)/demo/frames).
 DEMO_INPUTS := demo/Lake.ini demo/make-demo.sh $(BUILD)/velmora-demo-scene $(BUILD)/velmora-tool \
-               $(BUILD)/StandAloneScr.exe
+               $(BUILD)/StandAloneScr.stripped
 
 demo: deps
 	@$(MAKE) --no-print-directory build
@@ -65,9 +65,11 @@ demo: deps
 $(BUILD)/demo/Lake.scr: $(DEMO_INPUTS)
 	@bash demo/make-demo.sh $(BUILD)
 
-# Installs into PREFIX (default ~/.local); DESTDIR stages it elsewhere.
+# Installs into PREFIX (default ~/.local); DESTDIR stages it elsewhere. Builds
+# only the installed programs (not the tests, benchmarks or fuzz replay).
 PREFIX ?= $(HOME)/.local
-install: build
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target velmora-installed
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:

@@ -46,4 +46,4 @@ echo "demo: making the project and the saver"
 cp "$here/Lake.ini" "$scene/Lake.ini"
 "$build/velmora-tool" make-project "$scene/Lake.ini" --out "$scene/Lake.zqp"
 "$build/velmora-tool" pack "$scene/Lake.zqp" --out "$out/Lake.scr" --exe \
-  --engine "$build/StandAloneScr.exe" --music "$scene/lake-music.ogg" --music-volume 60 --sound-volume 80
+  --engine "$build/StandAloneScr.stripped" --music "$scene/lake-music.ogg" --music-volume 60 --sound-volume 80

@@ -1,5 +1,6 @@
 // The player's entry point: reads the screen-saver command line, keeps a
 // second player from running at the same time, and runs the chosen mode.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,8 @@ void Usage() {
       "                                            silently (a settings preview pane)\n"
       "       StandAloneScr.exe FILE --root        the same for the saver file FILE\n"
       "       StandAloneScr.exe FILE --window      play FILE in a window, also a .scr file\n"
+      "       StandAloneScr.exe FILE --configure   the configuration dialog of FILE (its settings:\n"
+      "                                            FILE's name with .ini, beside it)\n"
       "The host ends a hack with SIGTERM; -root and -window-id are accepted too.\n",
       stdout);
 }
@@ -87,12 +90,22 @@ int RunHack(const std::string& programPath, const THackArguments& hack) {
   return saver.Run();
 }
 
-// The dialog reads the container and the settings of this very file.
-int RunConfig(const std::string& programPath) {
+// The dialog reads the container and the settings of the saver file: this
+// very file, or the one named with --configure.
+int RunConfig(const std::string& saverFile) {
   TfmCOnfig::TOptions options;
-  options.ContainerFile = OwnFile(programPath.c_str());
+  options.ContainerFile = saverFile;
   options.SettingsFile = TSettings::SettingsFileName(options.ContainerFile);
   return TfmCOnfig::Run(std::move(options));
+}
+
+// "--configure [FILE]" anywhere: the dialog for the saver file FILE (the
+// engine's way to configure a saver file it plays), else for this file.
+std::optional<std::string> ConfigureTarget(const std::string& programPath, const std::vector<std::string>& arguments) {
+  if (std::find(arguments.begin(), arguments.end(), "--configure") == arguments.end()) return std::nullopt;
+  for (const std::string& a : arguments)
+    if (a != "--configure") return a;
+  return OwnFile(programPath.c_str());
 }
 
 int RunPreview(const std::string& programPath, const TCommandLine& commandLine) {
@@ -127,10 +140,11 @@ int main(int argc, char** argv) {
   TInstanceGuard guard;
   if (guard.Acquire() == TInstanceGuard::TResult::grAlreadyRunning) return 0;
 
+  if (const std::optional<std::string> saverFile = ConfigureTarget(programPath, arguments)) return RunConfig(*saverFile);
   switch (commandLine.Mode()) {
     case TRunMode::rmSaver: return RunSaver(programPath, arguments);
     case TRunMode::rmPreview: return RunPreview(programPath, commandLine);
-    case TRunMode::rmConfig: return RunConfig(programPath);
+    case TRunMode::rmConfig: return RunConfig(OwnFile(programPath.c_str()));
     case TRunMode::rmPassword:
     case TRunMode::rmNothing: return 0;
   }

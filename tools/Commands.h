@@ -8,6 +8,7 @@ int RunRender(const std::vector<std::string>& args);
 int RunBench(const std::vector<std::string>& args);
 int RunInstall(const std::vector<std::string>& args);
 int RunUninstall(const std::vector<std::string>& args);
+int RunConfigure(const std::vector<std::string>& args);
 int RunMakeProject(const std::vector<std::string>& args);
 int RunPack(const std::vector<std::string>& args);
 int RunExtract(const std::vector<std::string>& args);

@@ -1,11 +1,15 @@
-// velmora-tool install / uninstall: a saver as an XScreenSaver hack.
+// velmora-tool install / uninstall / configure: a saver as an XScreenSaver hack.
 //
-// install copies the saver into the user's data folder (XDG_DATA_HOME, else
-// ~/.local/share, then velmora/savers/) and puts its line into the "programs:"
-// list of ~/.xscreensaver: "Velmora: " + the project's title, running
-// velmora-play --root on the copy. uninstall takes the line and the copy away.
-// Every file is written under a temporary name and renamed into place; the
-// first earlier ~/.xscreensaver is kept as ~/.xscreensaver.velmora-backup.
+// install copies the saver, with its settings file when it has one, into the
+// user's data folder (XDG_DATA_HOME, else ~/.local/share, then
+// velmora/savers/) and puts its line into the "programs:" list of
+// ~/.xscreensaver: "Velmora: " + the project's title (with the file's name
+// after it when another saver already shows that title), running
+// velmora-play --root on the copy, which reads the settings beside it.
+// configure opens the dialog of the copy, which writes those settings.
+// uninstall takes the line, the copy and its settings away. Every file is
+// written under a temporary name and renamed into place; the first earlier
+// ~/.xscreensaver is kept as ~/.xscreensaver.velmora-backup.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +36,7 @@
 #include "ToolScene.h"
 #include "platform/Cp1252.h"
 #include "startup/ResourceContainer.h"
+#include "startup/TSettings.h"
 
 using namespace velmora;
 using namespace velmora::tools;
@@ -53,16 +58,27 @@ void Usage(FILE* out, const char* command) {
         "Usage: velmora-tool install SAVER [--dry-run]\n"
         "Copies SAVER into $XDG_DATA_HOME/velmora/savers/ (default ~/.local/share) and adds it to\n"
         "the programs list of ~/.xscreensaver as \"Velmora: TITLE\" (replacing an earlier line\n"
-        "for the same file).\n"
+        "for the same file; \"Velmora: TITLE (FILE)\" when another saver shows that title).\n"
+        "SAVER's settings file (Lake.ini for Lake.scr), when there is one, goes with it;\n"
+        "velmora-tool configure changes the copy's settings.\n"
         "\n"
         "  --dry-run   print the change without making it\n"
+        "  --help      this text\n",
+        out);
+  else if (std::strcmp(command, "configure") == 0)
+    std::fputs(
+        "Usage: velmora-tool configure SAVER\n"
+        "Opens the configuration dialog of the installed saver SAVER (the file name given to\n"
+        "install, e.g. Lake.scr). On OK it writes the settings beside the installed copy\n"
+        "(Lake.ini), which XScreenSaver's next run of the saver follows.\n"
+        "\n"
         "  --help      this text\n",
         out);
   else
     std::fputs(
         "Usage: velmora-tool uninstall SAVER [--dry-run]\n"
         "Removes the saver named SAVER (the file name given to install, e.g. Lake.scr) from\n"
-        "~/.xscreensaver and from $XDG_DATA_HOME/velmora/savers/.\n"
+        "~/.xscreensaver and from $XDG_DATA_HOME/velmora/savers/, with its settings file.\n"
         "\n"
         "  --dry-run   print the change without making it\n"
         "  --help      this text\n",
@@ -76,7 +92,7 @@ std::optional<int> Parse(const std::vector<std::string>& args, const char* comma
       Usage(stdout, command);
       return 0;
     }
-    if (a == "--dry-run") {
+    if (a == "--dry-run" && std::strcmp(command, "configure") != 0) {
       o.DryRun = true;
     } else if (!a.empty() && a[0] == '-') {
       std::fprintf(stderr, "velmora-tool %s: unknown option %s\n", command, a.c_str());
@@ -276,27 +292,36 @@ int Install(const TOptions& o) {
   const fs::path copy = SaversFolder() / source.filename();
   CheckListable(copy);
   CheckListable(play);
-  const std::string entry = "\"" + EntryName(title, source) + "\"  " + TProgramsList::ShellWord(play.string()) +
-                            " --root " + TProgramsList::ShellWord(copy.string());
   const fs::path prefs = PrefsFile();
   const std::optional<std::string> oldText = ReadText(prefs);
-  const std::string newText =
-      TProgramsList::WithEntry(oldText, ReadText(AppDefaultsFile).value_or(""), entry, copy.string());
+  const std::string appDefaults = ReadText(AppDefaultsFile).value_or("");
+  const TProgramsList current(oldText.value_or(""));
+  const std::string name = (current.Found() ? current : TProgramsList(appDefaults))
+                               .DistinctName(EntryName(title, source), copy.string(), source.filename().string());
+  const std::string entry = "\"" + name + "\"  " + TProgramsList::ShellWord(play.string()) + " --root " +
+                            TProgramsList::ShellWord(copy.string());
+  const std::string newText = TProgramsList::WithEntry(oldText, appDefaults, entry, copy.string());
+  // The settings go with the saver: the file named after it, beside it.
+  const fs::path settings = TSettings::SettingsFileName(source.string());
+  const fs::path copySettings = TSettings::SettingsFileName(copy.string());
+  std::error_code ec;
+  const bool withSettings = fs::is_regular_file(settings, ec) && !fs::equivalent(settings, copySettings, ec);
 
   if (o.DryRun) {
     std::printf("copy %s to %s\n", o.Saver.c_str(), copy.c_str());
+    if (withSettings) std::printf("copy %s to %s\n", settings.c_str(), copySettings.c_str());
     PrintListChange(prefs, oldText, newText);
     return 0;
   }
 
   const TSignalHold hold;
-  std::error_code ec;
   fs::create_directories(copy.parent_path(), ec);
   if (ec) throw std::runtime_error("cannot create " + copy.parent_path().string() + ": " + ec.message());
   const bool copied = !fs::equivalent(source, copy, ec);
   const bool existed = fs::exists(copy);
   if (copied) CopyFile(source, copy);
   try {
+    if (withSettings) CopyFile(settings, copySettings);
     if (!oldText || newText != *oldText) {
       KeepBackup(prefs, oldText);
       WriteText(prefs, newText, ModeOf(prefs, 0644));
@@ -305,9 +330,20 @@ int Install(const TOptions& o) {
     if (copied && !existed) fs::remove(copy, ec);
     throw;
   }
-  std::printf("Installed %s as \"%s\"; pick it in xscreensaver-settings.\n", copy.c_str(),
-              EntryName(title, source).c_str());
+  std::printf("Installed %s as \"%s\"; pick it in xscreensaver-settings.\n", copy.c_str(), name.c_str());
   return 0;
+}
+
+int Configure(const TOptions& o) {
+  const fs::path copy = SaversFolder() / fs::path(o.Saver).filename();
+  std::error_code ec;
+  if (!fs::is_regular_file(copy, ec))
+    throw std::runtime_error(o.Saver + " is not installed (no " + copy.string() + ")");
+  const fs::path play = ProgramFolder() / "velmora-play";
+  std::string words[] = {play.string(), "--configure", copy.string()};
+  char* argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
+  ::execv(play.c_str(), argv);
+  throw std::runtime_error("cannot start " + play.string() + ": " + Reason());
 }
 
 int Uninstall(const TOptions& o) {
@@ -325,6 +361,8 @@ int Uninstall(const TOptions& o) {
   }
   if (o.DryRun) {
     if (present) std::printf("remove %s\n", copy.c_str());
+    const fs::path settings = TSettings::SettingsFileName(copy.string());
+    if (fs::exists(settings, ec)) std::printf("remove %s\n", settings.c_str());
     if (listed) PrintListChange(prefs, oldText, newText);
     return 0;
   }
@@ -335,6 +373,9 @@ int Uninstall(const TOptions& o) {
   }
   if (present && !fs::remove(copy, ec))
     throw std::runtime_error("cannot remove " + copy.string() + ": " + ec.message());
+  const fs::path settings = TSettings::SettingsFileName(copy.string());
+  if (!fs::remove(settings, ec) && ec)
+    throw std::runtime_error("cannot remove " + settings.string() + ": " + ec.message());
   std::printf("Uninstalled %s\n", o.Saver.c_str());
   return 0;
 }
@@ -354,3 +395,4 @@ int Run(const std::vector<std::string>& args, const char* command, int (*action)
 
 int RunInstall(const std::vector<std::string>& args) { return Run(args, "install", Install); }
 int RunUninstall(const std::vector<std::string>& args) { return Run(args, "uninstall", Uninstall); }
+int RunConfigure(const std::vector<std::string>& args) { return Run(args, "configure", Configure); }

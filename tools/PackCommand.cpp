@@ -32,6 +32,7 @@ using namespace velmora::tools;
 namespace {
 
 constexpr char EngineName[] = "StandAloneScr.exe";
+constexpr char StrippedEngineName[] = "StandAloneScr.stripped";
 constexpr char ProjectResourceName[] = "ZQTemp.zqp";
 
 struct TPackOptions {
@@ -57,14 +58,15 @@ void Usage(FILE* out) {
       "Usage: velmora-tool pack PROJECT.zqp --out NAME.scr [--engine PATH] [--music FILE]\n"
       "                         [--music-volume N] [--sound-volume N] [--exe]\n"
       "\n"
-      "Makes a saver: a copy of the engine (default: the StandAloneScr.exe beside\n"
-      "velmora-tool) with the project, its sounds, its object pictures and the music\n"
+      "Makes a saver: a copy of the engine without its debug information (default: the\n"
+      "StandAloneScr.stripped beside velmora-tool, else the installed engine in\n"
+      "../lib/velmora/) with the project, its sounds, its object pictures and the music\n"
       "appended. The files the project names are taken relative to the project's\n"
       "folder; a Windows path is looked for by its bare name there. --exe also\n"
       "writes NAME.exe, the copy that plays in a window.\n"
       "\n"
       "  --out NAME.scr       the saver to write\n"
-      "  --engine PATH        the engine to copy (default: StandAloneScr.exe beside velmora-tool)\n"
+      "  --engine PATH        the engine to copy, as it is\n"
       "  --music FILE         music to play with the saver\n"
       "  --music-volume N     its volume, 0 to 100 (default 100)\n"
       "  --sound-volume N     the volume of the project's sounds, 0 to 100 (default 100)\n"
@@ -138,11 +140,13 @@ std::vector<TPackedFile> ProjectFiles(const TFileLoader& loader, const fs::path&
   return files;
 }
 
+// The engine without debug information: the build's stripped copy beside the
+// tool, else the installed engine (installed stripped).
 fs::path DefaultEngine() {
   const fs::path here = ProgramFolder();
-  for (const fs::path& place : {here / EngineName, here.parent_path() / "lib" / "velmora" / EngineName})
+  for (const fs::path& place : {here / StrippedEngineName, here.parent_path() / "lib" / "velmora" / EngineName})
     if (fs::is_regular_file(place)) return place;
-  return here / EngineName;
+  return here / StrippedEngineName;
 }
 
 // NAME.exe beside NAME.scr (or NAME with .exe in place of its extension).

@@ -66,8 +66,8 @@ std::vector<std::string> SplitEntries(const std::string& value) {
   return entries;
 }
 
-// The command part of an entry: after "-", a visual ("GL:") and a quoted name.
-std::string CommandPart(const std::string& entry) {
+// Where the quoted name of an entry would begin: after "-" and a visual ("GL:").
+size_t NameStart(const std::string& entry) {
   size_t i = 0;
   auto skipBlanks = [&] {
     while (i < entry.size() && IsBlank(entry[i])) ++i;
@@ -81,6 +81,12 @@ std::string CommandPart(const std::string& entry) {
     ++w;
   if (w > i && w < entry.size() && entry[w] == ':') i = w + 1;
   skipBlanks();
+  return i;
+}
+
+// The command part of an entry: after "-", a visual ("GL:") and a quoted name.
+std::string CommandPart(const std::string& entry) {
+  size_t i = NameStart(entry);
   if (i < entry.size() && entry[i] == '"') {
     const size_t close = entry.find('"', i + 1);
     if (close != std::string::npos) i = close + 1;
@@ -170,6 +176,20 @@ std::string TProgramsList::WithoutEntry(const std::string& userText, const std::
   for (size_t i = 0; i < list.FEntries.size(); ++i)
     if (list.NamesPath(i, path)) list.FEntries.erase(list.FEntries.begin() + static_cast<std::ptrdiff_t>(i--));
   return list.FEntries.size() == before ? userText : list.Text();
+}
+
+std::string TProgramsList::NameOf(const std::string& entry) {
+  const size_t i = NameStart(entry);
+  if (i >= entry.size() || entry[i] != '"') return {};
+  const size_t close = entry.find('"', i + 1);
+  return close == std::string::npos ? std::string() : entry.substr(i + 1, close - i - 1);
+}
+
+std::string TProgramsList::DistinctName(const std::string& name, const std::string& path,
+                                        const std::string& qualifier) const {
+  for (size_t i = 0; i < FEntries.size(); ++i)
+    if (NameOf(FEntries[i]) == name && !NamesPath(i, path)) return name + " (" + qualifier + ")";
+  return name;
 }
 
 std::vector<std::string> TProgramsList::CommandWords(const std::string& entry) {

@@ -31,6 +31,12 @@ public:
   // unchanged when there is none.
   static std::string WithoutEntry(const std::string& userText, const std::string& path);
 
+  // `name`, or, when an entry that does not name `path` already shows that
+  // name, `name` + " (" + qualifier + ")", so that two savers of one title
+  // stay apart in the daemon's list.
+  std::string DistinctName(const std::string& name, const std::string& path, const std::string& qualifier) const;
+  // The quoted name of an entry; empty when it has none.
+  static std::string NameOf(const std::string& entry);
   // The command words of an entry, with the shell's quoting taken away.
   static std::vector<std::string> CommandWords(const std::string& entry);
   // One word for a shell command line: as is when it needs no quoting, else

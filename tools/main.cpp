@@ -21,6 +21,7 @@ void Usage(FILE* out) {
       "                          make SAVER an XScreenSaver hack of this user\n"
       "  uninstall SAVER [--dry-run]\n"
       "                          take an installed saver away again\n"
+      "  configure SAVER         the configuration dialog of an installed saver\n"
       "  make-project SCENE.ini --out FILE.zqp\n"
       "                          write a project file from a scene description\n"
       "  pack PROJECT.zqp --out NAME.scr [--engine PATH] [--music FILE]\n"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   if (command == "bench") return RunBench(args);
   if (command == "install") return RunInstall(args);
   if (command == "uninstall") return RunUninstall(args);
+  if (command == "configure") return RunConfigure(args);
   if (command == "make-project") return RunMakeProject(args);
   if (command == "pack") return RunPack(args);
   if (command == "extract") return RunExtract(args);

@@ -218,7 +218,8 @@ void TfmCOnfig::ReadSettings() {
   cbSound.set_active(settings.Sound);
   cbMusic.set_active(settings.Music);
   cbShowClock.set_active(settings.ShowClock);
-  cbClockPos.set_active(settings.ClockPos < std::size(ClockCorners) ? settings.ClockPos : -1);
+  const bool corner = settings.ClockPosValue >= 0 && size_t(settings.ClockPosValue) < std::size(ClockCorners);
+  cbClockPos.set_active(corner ? settings.ClockPosValue : -1);
   // The bar shows the nearest entry without a change event; the project runs
   // at the stored speed itself, whether the table has it or not.
   FSpeedChanged.block();

@@ -199,7 +199,9 @@ void TfmStndAlneScr::FormShow() {
   FSoundEffect->SetVolume(FSoundVolume);
 
   TSettings settings;
-  settings.ReadFromFile(TSettings::SettingsFileName(FStart.OwnFile), FMusic);
+  // The settings of the saver file played: the engine with a file named on
+  // its command line follows that file's settings, as the saver itself would.
+  settings.ReadFromFile(TSettings::SettingsFileName(container), FMusic);
   FSpeed = settings.Speed;
   FStretch = settings.Stretch;
   FProportional = settings.Proportional;

@@ -30,7 +30,8 @@ void TSettings::ReadFromDocument(const TIniDocument& Document, bool MusicDefault
   Sound = Document.ReadBool(Section, "Sound", true);
   Music = Document.ReadBool(Section, "Music", MusicDefault);
   ShowClock = Document.ReadBool(Section, "ShowClock", false);
-  ClockPos = Document.ReadByte(Section, "ClockPos", 1);
+  ClockPosValue = Document.ReadInteger(Section, "ClockPos", 1);
+  ClockPos = static_cast<uint8_t>(ClockPosValue & 0xFF);
 }
 
 void TSettings::WriteToFile(const std::string& FileName, int32_t ClockIndex) const {

@@ -40,7 +40,10 @@ public:
   bool Sound = true;
   bool Music = true;
   bool ShowClock = false;
+  // "ClockPos": the saver takes its low 8 bits (ClockPos), the dialog the
+  // whole value (ClockPosValue), which selects a corner only from 0 to 3.
   uint8_t ClockPos = 1;
+  int32_t ClockPosValue = 1;
 };
 
 }  // namespace velmora

@@ -149,6 +149,9 @@ TEST_F(ConfigDialogTest, ShowsStoredSettings) {
       {"[Other]\nSpeed=20\n[config]\nSound=yes\nMusic=0\nShowClock=1\nClockPos=0x2\n", 10, 100, true, false, true,
        true, false, true, 2},
       {"[Config]\nClockPos=7\n", 10, 100, true, false, true, true, true, false, -1},
+      // Read whole, not as its low byte: 258 (0x102) and -254 are no corner.
+      {"[Config]\nClockPos=258\n", 10, 100, true, false, true, true, true, false, -1},
+      {"[Config]\nClockPos=-254\n", 10, 100, true, false, true, true, true, false, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);

@@ -207,6 +207,29 @@ TEST_F(ModeTableTest, TheDialogOfACopyWritesTheSettingsBesideIt) {
     EXPECT_EQ(entry.path().filename(), "ZQStndAlneScreenSaverSemaphore") << entry.path();
 }
 
+// The dialog of an installed saver, opened by `velmora-tool configure` (which
+// runs velmora-play --configure on the copy, and that the engine): OK writes
+// the settings beside the installed copy, where its hack reads them.
+TEST_F(ModeTableTest, ConfigureOpensTheDialogOfTheInstalledCopy) {
+  const std::string home = dir / "home", data = dir / "data";
+  fs::create_directories(home);
+  const CommandResult installed = testsupport::Run("HOME='" + home + "' XDG_DATA_HOME='" + data + "' '" +
+                                                   ToolPath() + "' install '" + (dir / "Lake.scr") + "' 2>&1");
+  ASSERT_EQ(installed.ExitCode, 0) << installed.Output;
+  std::map<std::string, std::string> env = Environment();
+  env.erase("NO_AT_BRIDGE");
+  env["HOME"] = home;
+  env["XDG_DATA_HOME"] = data;
+  saversession::TProcess tool({ToolPath(), "configure", "Lake.scr"}, env, dir / "configure.log");
+  const CommandResult pressed = testsupport::Run(std::string("/usr/bin/python3 ") + VELMORA_CONFIG_TESTS +
+                                                 "/atspi-press.py 'check box' 'Show Clock' 'push button' OK 2>&1");
+  EXPECT_EQ(pressed.ExitCode, 0) << pressed.Output;
+  EXPECT_EQ(tool.WaitExit(10s), 0) << testsupport::ReadText(dir / "configure.log");
+  EXPECT_EQ(testsupport::ReadText(data + "/velmora/savers/Lake.ini"),
+            "[Config]\nSpeed=100\nStretch=1\nProportional=0\nSound=1\nMusic=1\nClockPos=1\nShowClock=1\n");
+  EXPECT_FALSE(fs::exists(dir / "Lake.ini"));
+}
+
 // A desktop that gives up on its preview pane stops the preview with SIGTERM,
 // also while it still waits for the window to be mapped.
 TEST_F(ModeTableTest, APreviewWaitingForItsWindowEndsOnSigterm) {

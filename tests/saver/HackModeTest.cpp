@@ -214,6 +214,38 @@ TEST_F(HackModeTest, APreviewPaneIsSilent) {
   }
 }
 
+// However the saver file is played, its own settings apply: the file named
+// after it, beside it (here: not stretched, which differs from the defaults),
+// never one beside the engine that every saver would share.
+TEST_F(HackModeTest, TheSettingsAreThoseOfTheSaverFilePlayed) {
+  TXSession x(ScreenWidth, ScreenHeight, false, dir.Path().string());
+  THostWindows host(x.Display());
+  const std::string saver = MakeSaver("Lake.scr", 200, 150);
+  testsupport::WriteText(dir / "Lake.ini", "[Config]\r\nStretch=0\r\n");
+  const std::string play = (fs::path(testsupport::ToolPath()).parent_path() / "velmora-play").string();
+  const struct {
+    const char* Name;
+    std::vector<std::string> Argv;
+  } cases[] = {
+      {"the saver itself", {saver, "--root"}},
+      {"the engine with the file", {VELMORA_PLAYER, saver, "--root"}},
+      {"velmora-play", {play, "--root", saver}},
+  };
+  const TRgb expected = dir.RenderedFrame(saver, "--size " + std::to_string(ScreenWidth) + "x" +
+                                                     std::to_string(ScreenHeight));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // A fresh host window each time, so that no earlier frame shows.
+    const unsigned long window = host.Make(0, 0, 0, ScreenWidth, ScreenHeight);
+    std::map<std::string, std::string> env = dir.Env(&x);
+    env["XSCREENSAVER_WINDOW"] = Hex(window);
+    TProcess p(c.Argv, env, dir / "hack.log");
+    EXPECT_EQ(dir.ShotDifferences(x, Hex(window), expected, "hack-settings.png"), 0) << Log();
+    EndWithSigterm(p);
+    host.Destroy(window);
+  }
+}
+
 TEST_F(HackModeTest, TwoHacksOfOneSaverKeepTheirOwnFiles) {
   TXSession x(ScreenWidth, ScreenHeight, false, dir.Path().string());
   THostWindows host(x.Display());

@@ -1,4 +1,6 @@
-// `make install` into a staging folder (DESTDIR), then the installed
+// `make install` into a staging folder (DESTDIR): the programs, the engine
+// without its debug information, the manual pages (which man renders without
+// a warning) and the documents the README links. Then the installed
 // velmora-play plays a saver from there: it finds the engine in
 // ../lib/velmora/ relative to itself, as a hack into the screen's root window
 // and, with --window, a .scr file in a window of the picture's size.
@@ -43,8 +45,32 @@ TEST_F(InstallTreeTest, TheInstalledVelmoraPlayPlaysASaver) {
   ASSERT_EQ(installed.ExitCode, 0) << installed.Output;
   const fs::path prefix = stage / "opt/velmora";
   for (const char* file : {"bin/velmora-play", "bin/velmora-tool", "lib/velmora/StandAloneScr.exe",
-                           "share/doc/velmora/README.md"})
+                           "share/doc/velmora/README.md", "share/doc/velmora/docs/scene-ini.md",
+                           "share/man/man1/velmora-play.1", "share/man/man1/velmora-tool.1"})
     EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
+  // The README's links to documents resolve in the installed tree.
+  const std::string readme = testsupport::ReadText((prefix / "share/doc/velmora/README.md").string());
+  for (size_t at = readme.find("](docs/"); at != std::string::npos; at = readme.find("](docs/", at + 1)) {
+    const std::string link = readme.substr(at + 2, readme.find(')', at) - at - 2);
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/velmora" / link)) << link;
+  }
+  // The engine is installed without its debug information.
+  const std::string sections =
+      testsupport::Run("readelf -S --wide '" + (prefix / "lib/velmora/StandAloneScr.exe").string() + "'").Output;
+  EXPECT_NE(sections.find(".text"), std::string::npos);
+  EXPECT_EQ(sections.find(".debug_"), std::string::npos) << sections;
+  // man renders each page, with every warning of the formatter on, silently.
+  for (const char* page : {"velmora-play", "velmora-tool"}) {
+    SCOPED_TRACE(page);
+    const std::string file = (prefix / "share/man/man1" / (std::string(page) + ".1")).string();
+    const testsupport::CommandResult warnings =
+        testsupport::Run("MANWIDTH=80 man --warnings -l '" + file + "' 2>&1 >/dev/null");
+    EXPECT_EQ(warnings.ExitCode, 0);
+    EXPECT_EQ(warnings.Output, "");
+    const testsupport::CommandResult text = testsupport::Run("MANWIDTH=80 man -l '" + file + "' 2>/dev/null");
+    EXPECT_NE(text.Output.find("SYNOPSIS"), std::string::npos) << text.Output;
+    EXPECT_NE(text.Output.find("configure"), std::string::npos) << text.Output;
+  }
   const std::string play = (prefix / "bin/velmora-play").string();
   EXPECT_EQ(testsupport::Run(play + " --help").ExitCode, 0);
 

@@ -1,9 +1,12 @@
 // A saver installed with velmora-tool and run by the real XScreenSaver under
 // Xvfb: the daemon reads the programs list back and starts our entry, the
-// hack draws the frame velmora-tool renders for the screen, and after
-// -deactivate it is gone within a second with nothing left in its temporary
-// folder. The daemon refuses to start hacks as root: a test run as root runs
-// it (and velmora-tool) as the ordinary user velmora-test, made when missing.
+// hack draws the frame velmora-tool renders for the screen with the settings
+// installed beside the copy (and changed there, as the dialog's OK does), and
+// after -deactivate it is gone within a second with nothing left in its
+// temporary folder. The daemon refuses to start hacks as root: a test run as
+// root runs it (and velmora-tool) as the ordinary user velmora-test, made
+// when missing, from copies of the programs in a folder that user can reach
+// (the build may lie inside a folder only its owner can enter).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include <ctime>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -19,6 +24,7 @@
 #include "SaverSession.h"
 #include "TProgramsList.h"
 #include "TestSupport.h"
+#include "startup/TSettings.h"
 
 using namespace saversession;
 using namespace saverfiles;
@@ -105,6 +111,14 @@ protected:
     FUser.Own(Home() / "tmp");
     FSaver = WriteSaver((Home() / "Lake.scr").string(), Spec());
     FUser.Own(FSaver);
+    // The programs the user runs, as an installed tree holds them side by side.
+    const fs::path build = fs::path(testsupport::ToolPath()).parent_path();
+    fs::create_directories(Bin());
+    for (const char* program : {"velmora-tool", "velmora-play", "StandAloneScr.exe"})
+      fs::copy_file(build / program, Bin() / program);
+    fs::permissions(Bin(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::replace);
   }
 
   TSaverSpec Spec() {
@@ -115,10 +129,12 @@ protected:
   }
 
   fs::path Home() const { return dir.Path() / "home"; }
+  fs::path Bin() const { return dir.Path() / "bin"; }
   fs::path Prefs() const { return Home() / ".xscreensaver"; }
   fs::path Temp() const { return Home() / "tmp"; }
-  std::string Play() const { return (fs::path(testsupport::ToolPath()).parent_path() / "velmora-play").string(); }
+  std::string Play() const { return (Bin() / "velmora-play").string(); }
   std::string Copy() const { return (Home() / ".local/share/velmora/savers/Lake.scr").string(); }
+  std::string CopySettings() const { return (Home() / ".local/share/velmora/savers/Lake.ini").string(); }
 
   std::map<std::string, std::string> Env(const TXSession& x) const {
     auto env = x.Env();
@@ -134,7 +150,40 @@ protected:
     std::string prefix;
     for (const std::string& w : FUser.Prefix()) prefix += w + " ";
     return testsupport::Run(prefix + "env -u XDG_DATA_HOME HOME='" + Home().string() + "' " +
-                            testsupport::ToolPath() + " " + arguments + " 2>&1");
+                            (Bin() / "velmora-tool").string() + " " + arguments + " 2>&1");
+  }
+
+  // The daemon as the user, once it answers.
+  std::unique_ptr<TProcess> StartDaemon(const TXSession& x) {
+    std::vector<std::string> argv = FUser.Prefix();
+    argv.insert(argv.end(), {"/usr/bin/xscreensaver", "-no-splash", "-verbose"});
+    auto daemon = std::make_unique<TProcess>(argv, Env(x), dir / "xscreensaver.log");
+    // It answers once it is ready (in well under a second on an idle machine).
+    const auto ready = Clock::now() + 30s;
+    bool answered = false;
+    while (!(answered = !x.Run("xscreensaver-command -time").empty()) && daemon->Running() &&
+           Clock::now() < ready)
+      std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(daemon->Running()) << "xscreensaver ended (" << daemon->WaitExit(0ms).value_or(0) << "); " << Log();
+    EXPECT_TRUE(answered) << "xscreensaver did not answer; " << Log();
+    return daemon->Running() && answered ? std::move(daemon) : nullptr;
+  }
+
+  // The 1-based place of our entry in the list, 0 when it is not there.
+  size_t OurPlace() const {
+    const std::vector<std::string> entries = TProgramsList(ReadText(Prefs())).Entries();
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (TProgramsList::CommandWords(entries[i]).back() == Copy()) return i + 1;
+    return 0;
+  }
+
+  // -deactivate: the hack is gone within a second, its files with it.
+  void Deactivate(const TXSession& x, pid_t hack) {
+    x.Run("xscreensaver-command -deactivate");
+    const auto gone = Clock::now() + 1s;
+    while (Alive(hack) && Clock::now() < gone) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(Alive(hack)) << "the hack still runs a second after -deactivate; " << Log();
+    EXPECT_TRUE(fs::is_empty(Temp())) << testsupport::Run("find '" + Temp().string() + "'").Output;
   }
 
   // The private folder of a running hack: "StandAloneScr.exe-PID".
@@ -178,14 +227,39 @@ protected:
     return differences;
   }
 
-  TRgb Expected() {
+  TRgb Expected(const std::string& options = "--stretch") {
     const std::string out = dir / "expected";
+    fs::remove_all(out);
     const testsupport::CommandResult r =
         testsupport::Run(testsupport::ToolPath() + " render '" + FSaver + "' --frames 1 --out '" + out +
-                         "' --size " + std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) +
-                         " --stretch 2>&1");
+                         "' --size " + std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + " " +
+                         options + " 2>&1");
     EXPECT_EQ(r.ExitCode, 0) << r.Output;
     return ReadRgb(out + "/frame-0001.png", dir.Path().string());
+  }
+
+  // Screenshots until one equals the frame rendered with the clock showing
+  // the local time of a second around the shot; the clock reads the real
+  // time, so each shot is compared with the renders of the seconds it spans.
+  bool ShowsTheClock(const TXSession& x, const std::string& options) {
+    const std::string shot = dir / "xscreensaver-clock.png";
+    const auto end = Clock::now() + 15s;
+    while (Clock::now() < end) {
+      const std::time_t before = std::time(nullptr);
+      x.Run("/usr/bin/import -window root '" + shot + "'");
+      const std::time_t after = std::time(nullptr);
+      const TRgb screen = ReadRgb(shot, dir.Path().string());
+      for (std::time_t t = before - 1; t <= after; ++t) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        char time[16];
+        std::strftime(time, sizeof(time), "%H:%M:%S", &local);
+        if (Differences(screen, Expected(options + " --time " + time)) == 0) return true;
+      }
+    }
+    if (const char* keep = std::getenv("VELMORA_KEEP_SHOTS"))
+      fs::copy_file(shot, fs::path(keep) / "xscreensaver-clock.png", fs::copy_options::overwrite_existing);
+    return false;
   }
 
   std::string Log() const { return testsupport::Run("cat '" + (dir / "xscreensaver.log") + "'").Output; }
@@ -226,17 +300,8 @@ TEST_F(XScreenSaverTest, RunsTheInstalledSaverAndEndsItOnDeactivate) {
     EXPECT_EQ(others, earlier);
 
     // The daemon reads the file back and starts our entry when asked to.
-    std::vector<std::string> argv = FUser.Prefix();
-    argv.insert(argv.end(), {"/usr/bin/xscreensaver", "-no-splash", "-verbose"});
-    TProcess daemon(argv, Env(x), dir / "xscreensaver.log");
-    // It answers once it is ready (in well under a second on an idle machine).
-    const auto ready = Clock::now() + 30s;
-    bool answered = false;
-    while (!(answered = !x.Run("xscreensaver-command -time").empty()) && daemon.Running() &&
-           Clock::now() < ready)
-      std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(daemon.Running()) << "xscreensaver ended (" << daemon.WaitExit(0ms).value_or(0) << "); " << Log();
-    ASSERT_TRUE(answered) << "xscreensaver did not answer; " << Log();
+    const std::unique_ptr<TProcess> daemon = StartDaemon(x);
+    ASSERT_TRUE(daemon);
     x.Run("xscreensaver-command -select " + std::to_string(index + 1));
     const std::optional<pid_t> hack = WaitHack(15s);
     ASSERT_TRUE(hack) << "the hack did not start; " << Log();
@@ -244,20 +309,62 @@ TEST_F(XScreenSaverTest, RunsTheInstalledSaverAndEndsItOnDeactivate) {
     // The frame on the screen is the rendered one, pixel for pixel.
     EXPECT_EQ(ScreenDifferences(x, expected), 0) << Log();
 
-    x.Run("xscreensaver-command -deactivate");
-    const auto gone = Clock::now() + 1s;
-    while (Alive(*hack) && Clock::now() < gone) std::this_thread::sleep_for(10ms);
-    EXPECT_FALSE(Alive(*hack)) << "the hack still runs a second after -deactivate; " << Log();
-    EXPECT_TRUE(fs::is_empty(Temp())) << testsupport::Run("find '" + Temp().string() + "'").Output;
-
-    daemon.Signal(SIGTERM);
-    daemon.WaitExit(5s);
+    Deactivate(x, *hack);
+    daemon->Signal(SIGTERM);
+    daemon->WaitExit(5s);
 
     const testsupport::CommandResult removed = Tool("uninstall Lake.scr");
     ASSERT_EQ(removed.ExitCode, 0) << removed.Output;
     EXPECT_EQ(TProgramsList(ReadText(Prefs())).Entries(), earlier);
     EXPECT_FALSE(fs::exists(Copy()));
   }
+}
+
+// The settings chosen for the saver (Lake.ini beside Lake.scr) go with it
+// into the installed copy's folder, and the hack follows them; a change
+// written there by the dialog's settings writer (the dialog's OK: "Show
+// Clock" ticked, bottom left) shows in the next run.
+TEST_F(XScreenSaverTest, TheSaversSettingsReachTheHackAndAChangeShowsInTheNextRun) {
+  TXSession x(ScreenWidth, ScreenHeight, false, dir.Path().string());
+  // Without fading, the next run can be asked for at once after -deactivate
+  // (a select while the daemon still unfades starts a random hack).
+  testsupport::WriteText(Prefs().string(), "lock:\tFalse\nfade:\tFalse\nunfade:\tFalse\n");
+  FUser.Own(Prefs());
+  const std::string chosen = "[Config]\r\nStretch=0\r\n";
+  testsupport::WriteText((Home() / "Lake.ini").string(), chosen);
+  FUser.Own(Home() / "Lake.ini");
+  const testsupport::CommandResult installed = Tool("install '" + FSaver + "'");
+  ASSERT_EQ(installed.ExitCode, 0) << installed.Output;
+  EXPECT_EQ(ReadText(CopySettings()), chosen);
+  const size_t place = OurPlace();
+  ASSERT_NE(place, 0u) << ReadText(Prefs());
+
+  const std::unique_ptr<TProcess> daemon = StartDaemon(x);
+  ASSERT_TRUE(daemon);
+  {
+    SCOPED_TRACE("the installed settings: not stretched");
+    x.Run("xscreensaver-command -select " + std::to_string(place));
+    const std::optional<pid_t> hack = WaitHack(15s);
+    ASSERT_TRUE(hack) << "the hack did not start; " << Log();
+    EXPECT_EQ(ScreenDifferences(x, Expected("")), 0) << Log();
+    Deactivate(x, *hack);
+  }
+
+  velmora::TSettings settings;
+  settings.ReadFromFile(CopySettings(), true);
+  settings.ShowClock = true;
+  settings.WriteToFile(CopySettings(), 2);
+  FUser.Own(CopySettings());
+  {
+    SCOPED_TRACE("Show Clock ticked, bottom left");
+    x.Run("xscreensaver-command -select " + std::to_string(place));
+    const std::optional<pid_t> hack = WaitHack(15s);
+    ASSERT_TRUE(hack) << "the hack did not start; " << Log();
+    EXPECT_TRUE(ShowsTheClock(x, "--clock-pos 2")) << Log();
+    Deactivate(x, *hack);
+  }
+  daemon->Signal(SIGTERM);
+  daemon->WaitExit(5s);
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ const THelpCase HelpCases[] = {
     {"velmora-tool", "bench in.zqp -h", "Usage: velmora-tool bench"},
     {"velmora-tool", "install Lake.scr --help", "Usage: velmora-tool install"},
     {"velmora-tool", "uninstall --help", "Usage: velmora-tool uninstall"},
+    {"velmora-tool", "configure Lake.scr --help", "Usage: velmora-tool configure"},
+    {"velmora-play", "--configure Lake.scr --help", "Usage: velmora-play"},
     {"velmora-tool", "make-project scene.ini --out out.zqp --help", "Usage: velmora-tool make-project"},
     {"velmora-tool", "pack p.zqp --out out.scr --help", "Usage: velmora-tool pack"},
     {"velmora-tool", "extract s.scr --out res --help", "Usage: velmora-tool extract"},

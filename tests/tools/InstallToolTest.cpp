@@ -1,6 +1,6 @@
-// velmora-tool install / uninstall on a scratch home folder: the saver's copy,
-// ~/.xscreensaver with the daemon's list plus ours, the one backup, dry runs,
-// and savers that do not load.
+// velmora-tool install / uninstall on a scratch home folder: the saver's copy
+// and its settings, ~/.xscreensaver with the daemon's list plus ours, two
+// savers of one title, the one backup, dry runs, and savers that do not load.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -138,6 +138,59 @@ TEST_F(InstallTool, RefusesWhatDoesNotLoadWithTheLoadersMessageAndChangesNothing
   }
   EXPECT_EQ(Tool("install").ExitCode, 2);
   EXPECT_EQ(Tool("install --help").ExitCode, 0);
+}
+
+// The settings chosen for the saver (scene.ini beside scene.scr) go with the
+// copy, which the hack plays and `configure` opens; uninstall takes them too.
+TEST_F(InstallTool, TheSaversSettingsGoWithTheCopyAndAwayWithIt) {
+  const std::string chosen = "[Config]\r\nShowClock=1\r\nClockPos=2\r\n";
+  testsupport::WriteText(FWork / "src/scene.ini", chosen);
+  const fs::path copySettings = Home() / ".local/share/velmora/savers/scene.ini";
+
+  const auto dry = Tool("install --dry-run " + Saver);
+  ASSERT_EQ(dry.ExitCode, 0) << dry.Output;
+  EXPECT_THAT(dry.Output, HasSubstr("copy " + (FWork / "src/scene.ini") + " to " + copySettings.string()));
+  EXPECT_TRUE(FilesUnder(Home()).empty());
+
+  ASSERT_EQ(Tool("install " + Saver).ExitCode, 0);
+  EXPECT_EQ(ReadText(copySettings.string()), chosen);
+  // A later install without settings beside the saver keeps the copy's.
+  fs::remove(FWork / "src/scene.ini");
+  testsupport::WriteText(copySettings.string(), "[Config]\nShowClock=0\n");
+  ASSERT_EQ(Tool("install " + Saver).ExitCode, 0);
+  EXPECT_EQ(ReadText(copySettings.string()), "[Config]\nShowClock=0\n");
+
+  EXPECT_THAT(Tool("uninstall scene.scr --dry-run").Output, HasSubstr("remove " + copySettings.string()));
+  ASSERT_EQ(Tool("uninstall scene.scr").ExitCode, 0);
+  EXPECT_TRUE(fs::is_empty(copySettings.parent_path()));
+}
+
+// Two savers of one title: the second shows its file name after the title,
+// and each keeps its name when installed again.
+TEST_F(InstallTool, TwoSaversOfOneTitleGetDistinctEntries) {
+  fs::create_directories(FWork.Path() / "other");
+  fs::copy_file(Saver, FWork / "other/lake2.scr");
+  const std::string play = (fs::path(testsupport::ToolPath()).parent_path() / "velmora-play").string();
+  const std::string savers = (Home() / ".local/share/velmora/savers/").string();
+  const std::string first = "\"Velmora: Scene 320x200\"  " + play + " --root " + savers + "scene.scr";
+  const std::string second = "\"Velmora: Scene 320x200 (lake2.scr)\"  " + play + " --root " + savers + "lake2.scr";
+  for (const std::string& file : {Saver, FWork / "other/lake2.scr", Saver, FWork / "other/lake2.scr"}) {
+    SCOPED_TRACE(file);
+    const auto r = Tool("install " + file);
+    ASSERT_EQ(r.ExitCode, 0) << r.Output;
+    std::vector<std::string> expected = DaemonDefaults();
+    expected.push_back(first);
+    if (file != Saver || fs::exists(savers + "lake2.scr")) expected.push_back(second);
+    EXPECT_EQ(TProgramsList(ReadText(Prefs())).Entries(), expected);
+  }
+}
+
+TEST_F(InstallTool, ConfigureNamesASaverThatIsNotInstalled) {
+  const auto r = Tool("configure scene.scr");
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_THAT(r.Output, HasSubstr("velmora-tool configure: scene.scr is not installed"));
+  EXPECT_EQ(Tool("configure").ExitCode, 2);
+  EXPECT_EQ(Tool("configure --help").ExitCode, 0);
 }
 
 }  // namespace

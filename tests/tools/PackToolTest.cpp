@@ -115,15 +115,22 @@ TEST_F(PackTest, PackThenExtractGivesBackEveryInputByteForByte) {
   EXPECT_TRUE(fs::is_empty(In("tmp")));
 }
 
-TEST_F(PackTest, TheDefaultEngineIsThePlayerBesideTheTool) {
+// A saver carries the player without its debug information: the build's
+// stripped copy beside the tool, a fraction of the player's size.
+TEST_F(PackTest, TheDefaultEngineIsTheStrippedPlayerBesideTheTool) {
   MakeProject();
   ToolRun pack = Tool("pack scene/Lake.zqp --out out/Lake.scr");
   ASSERT_EQ(pack.ExitCode, 0) << pack.Err;
-  const Bytes player = ReadBytes((fs::path(ToolPath()).parent_path() / "StandAloneScr.exe").string());
+  const fs::path build = fs::path(ToolPath()).parent_path();
+  const Bytes player = ReadBytes((build / "StandAloneScr.stripped").string());
   const Bytes scr = ReadBytes(In("out/Lake.scr"));
   ASSERT_GT(scr.size(), player.size());
   EXPECT_TRUE(std::equal(player.begin(), player.end(), scr.begin()));
   EXPECT_EQ(Files("out"), std::set<std::string>{"Lake.scr"});
+  const std::string sections = testsupport::Run("readelf -S --wide '" + In("out/Lake.scr") + "'").Output;
+  EXPECT_NE(sections.find(".text"), std::string::npos) << sections;
+  EXPECT_EQ(sections.find(".debug_"), std::string::npos) << sections;
+  EXPECT_LT(player.size(), fs::file_size(build / "StandAloneScr.exe") / 2);
 }
 
 TEST_F(PackTest, WindowsPathsAreLookedForByTheirBareNameBesideTheProject) {

@@ -26,9 +26,12 @@ constexpr char EngineName[] = "StandAloneScr.exe";
 void Usage(FILE* out) {
   std::fputs(
       "Usage: velmora-play [--window] [--root | --window-id ID] FILE\n"
+      "       velmora-play --configure FILE\n"
       "Plays the saver FILE: full screen when its name ends in .scr (a key or the mouse\n"
-      "ends it), in a window otherwise.\n"
+      "ends it), in a window otherwise. Its settings are FILE's name with .ini, beside it\n"
+      "(Lake.ini for Lake.scr), as when the saver runs by itself.\n"
       "\n"
+      "  --configure      open the configuration dialog of FILE (it writes those settings)\n"
       "  --window         play it in a window, also a .scr file\n"
       "  --root           draw into the screen's root window, as an XScreenSaver hack\n"
       "  --window-id ID   draw into the X window ID (decimal or 0x hex), silently;\n"
@@ -50,7 +53,7 @@ std::optional<int> Parse(int argc, char** argv, TOptions& o) {
       Usage(stdout);
       return 0;
     }
-    if (a == "--window" || a == "--root" || a == "-root") {
+    if (a == "--window" || a == "--root" || a == "-root" || a == "--configure") {
       o.EngineOptions.push_back(a);
     } else if (a == "--window-id" || a == "-window-id") {
       if (i + 1 >= argc) {
