@@ -315,7 +315,15 @@ int Extract(const std::string& saver, const std::string& outDir, bool force) {
     backgroundName = names.Claim(BackgroundFileName, nullptr).first;
     outputs.push_back({backgroundName, &project.BackgroundJpeg(), {}, {}});
   }
-  if (!project.ThumbnailJpeg().empty()) {
+  // A thumbnail that does not decode is left to make-project to make anew.
+  bool thumbnailDecodes = !project.ThumbnailJpeg().empty();
+  try {
+    TBitmap32 thumbnail;
+    if (thumbnailDecodes) project.GetThumbnail(thumbnail);
+  } catch (const std::exception&) {
+    thumbnailDecodes = false;
+  }
+  if (thumbnailDecodes) {
     thumbnailName = names.Claim(ThumbnailFileName, nullptr).first;
     outputs.push_back({thumbnailName, &project.ThumbnailJpeg(), {}, {}});
   }
@@ -396,10 +404,19 @@ int Extract(const std::string& saver, const std::string& outDir, bool force) {
   }
   for (const TOutput& o : outputs) WriteScratch(o, scratch.Path(), (dir / o.Name).string());
   // Renaming replaces a link planted in DIR rather than writing through it.
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const fs::path target = dir / outputs[i].Name;
+    std::error_code renamed;
+    fs::rename(scratch.Path() + outputs[i].Name, target, renamed);
+    if (renamed) {
+      for (size_t k = 0; k < i; ++k) fs::remove(dir / outputs[k].Name, ec);
+      throw std::runtime_error("cannot write \"" + target.string() + "\": " + renamed.message());
+    }
+  }
   for (const TOutput& o : outputs) {
     const fs::path target = dir / o.Name;
-    fs::rename(scratch.Path() + o.Name, target);
-    std::printf("wrote %s (%lld bytes)\n", target.string().c_str(), static_cast<long long>(fs::file_size(target)));
+    std::printf("wrote %s (%lld bytes)\n", target.string().c_str(),
+                static_cast<long long>(fs::file_size(target, ec)));
   }
   if (listed > count)
     std::printf("the header lists %d resources but the container holds %d: the others were not written\n", listed,

@@ -328,7 +328,8 @@ public:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
     fs::create_directories(In("full"));
-    ExtractShell("mount -t tmpfs -o size=300k tmpfs '" + In("full") + "'");
+    CommandResult mounted = testsupport::Run("mount -t tmpfs -o size=300k tmpfs '" + In("full") + "' 2>&1");
+    if (mounted.ExitCode != 0) GTEST_SKIP() << "cannot mount a tmpfs here: " << mounted.Output;
     FMounted = true;
   }
   void TearDown() override {
@@ -363,7 +364,9 @@ TEST_F(ExtractFullDiskTest, AFullDiskEndsWithTheReasonAndLeavesNoFileBehind) {
     for (const auto& e : fs::directory_iterator(In("full"))) fs::remove_all(e.path());
     c.Prepare(*this);
     const std::vector<std::string> before = FilesBelow(In("full"));
-    ToolRun r = Tool("extract '" + c.Saver + "' --out full/x --force");
+    fs::create_directories(In("tmp"));
+    ToolRun r = testsupport::RunTool(dir.Path().string(), "extract '" + c.Saver + "' --out full/x --force",
+                                     "TMPDIR='" + In("tmp") + "'");
     EXPECT_NE(r.ExitCode, 0);
     EXPECT_EQ(r.Err.rfind("velmora-tool extract: cannot write", 0), 0u) << r.Err;
     EXPECT_NE(r.Err.find("\"full/x/"), std::string::npos) << r.Err;
@@ -371,6 +374,7 @@ TEST_F(ExtractFullDiskTest, AFullDiskEndsWithTheReasonAndLeavesNoFileBehind) {
     EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
     EXPECT_EQ(r.Out.find("wrote"), std::string::npos) << r.Out;
     EXPECT_EQ(FilesBelow(In("full")), before);
+    EXPECT_TRUE(fs::is_empty(In("tmp")));
   }
   EXPECT_EQ(ReadText(In("full/x/bell.wav")), "mine");
 }
