@@ -242,11 +242,17 @@ TEST_F(ExtractTest, NamesFromTheSaverStayInsideTheOutputFolder) {
   for (size_t i = 0; i < sounds.size(); ++i) {
     p.Sounds[i].SoundFile = sounds[i].first;
     res.push_back("sound" + std::to_string(i) + velmora::FileExtension(sounds[i].first));
-    payloads.push_back(TextBytes("sound " + std::to_string(i)));
+    // Real sounds, each of its own pitch, so that pack takes them again.
+    const std::string wav = In("tone.wav");
+    ExtractShell("sox -n -r 8000 -b 16 -c 1 '" + wav + "' synth 0.05 sine " + std::to_string(300 + 100 * i));
+    payloads.push_back(ReadBytes(wav));
+    fs::remove(wav);
   }
   p.ObjectsText = "[Obj0]\r\nObjType=IMG\r\nFilename=/tmp/../etc/passwd.png\r\n\r\n";
   res.push_back("obj0.png");
-  payloads.push_back(TextBytes("picture"));
+  ExtractShell("/usr/bin/convert -size 4x4 xc:red PNG32:'" + In("red.png") + "'");
+  payloads.push_back(ReadBytes(In("red.png")));
+  fs::remove(In("red.png"));
   std::string header = "[Header]\r\nResCount=" + std::to_string(res.size()) + "\r\n";
   for (size_t i = 0; i < res.size(); ++i) header += "Res" + std::to_string(i) + "=" + res[i] + "\r\n";
   std::vector<Bytes> resources = {TextBytes(header), p.Bytes()};
