@@ -3,6 +3,8 @@
 // gives them, its music, and a SCENE.ini with the background and the mask
 // from which make-project and pack make the saver again.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -13,6 +15,9 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "Commands.h"
 #include "TArgCursor.h"
@@ -117,6 +122,18 @@ std::string DesiredName(const std::string& storedUtf8, const std::string& unpack
   return IsBareFileName(bare) ? bare : unpackedName;
 }
 
+// A path as a shell word: quoted when it holds anything but plain characters.
+std::string ShellWord(const std::string& path) {
+  const bool plain = !path.empty() && std::all_of(path.begin(), path.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("/._-+,:=@").find(c) != std::string_view::npos;
+  });
+  if (plain) return path;
+  std::string word = "'";
+  for (char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
 // One file to be written into DIR.
 struct TOutput {
   std::string Name;
@@ -181,6 +198,26 @@ std::vector<std::unique_ptr<TAnimImgObject>> LoadObjects(const std::string& obje
   return objects;
 }
 
+// Loads a project held in memory: the loader reads files, so it is given one
+// that lives in memory only (nothing is written to any disk).
+void LoadProject(TFileLoader& project, const TBytes& bytes) {
+  struct TMemoryFile {
+    int Descriptor = ::memfd_create("project", MFD_CLOEXEC);
+    ~TMemoryFile() {
+      if (Descriptor >= 0) ::close(Descriptor);
+    }
+  } file;
+  auto fail = [] { throw std::runtime_error(std::string("cannot hold it in memory: ") + std::strerror(errno)); };
+  if (file.Descriptor < 0) fail();
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(file.Descriptor, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail();
+    done += size_t(n);
+  }
+  project.Load("/proc/self/fd/" + std::to_string(file.Descriptor));
+}
+
 // A file written into the scratch folder; a failure names the file in DIR.
 void WriteScratch(const TOutput& o, const std::string& scratch, const std::string& target) {
   const std::string path = scratch + o.Name;
@@ -223,28 +260,13 @@ int Extract(const std::string& saver, const std::string& outDir, bool force) {
   }
   if (named < 2) throw std::runtime_error("\"" + saver + "\" holds no project: nothing was written");
 
-  std::error_code ec;
-  fs::create_directories(outDir, ec);
-  if (ec || !fs::is_directory(outDir))
-    throw std::runtime_error("cannot make the folder \"" + outDir + "\"" + (ec ? ": " + ec.message() : ""));
-
-  const TSignalHold hold;  // declared first: released after the scratch folder is gone
-  // Everything is written into a scratch folder inside DIR first, then
-  // renamed into place: a refused saver or a full disk leaves DIR as it was.
-  const TFreshTempFolder scratch(outDir);
-
   // The project, read as the player reads it.
   TFileLoader project;
-  {
-    TOutput copy{"project.zqp", &resources[1], {}, {}};
-    WriteScratch(copy, scratch.Path(), (fs::path(outDir) / unpacked[1]).string());
-    try {
-      project.Load(scratch.Path() + copy.Name);
-    } catch (const std::exception& e) {
-      throw std::runtime_error("the project \"" + unpacked[1] + "\" of \"" + saver + "\" cannot be read: " + e.what() +
-                               ": nothing was written");
-    }
-    fs::remove(scratch.Path() + copy.Name);
+  try {
+    LoadProject(project, resources[1]);
+  } catch (const std::exception& e) {
+    throw std::runtime_error("the project \"" + unpacked[1] + "\" of \"" + saver + "\" cannot be read: " + e.what() +
+                             ": nothing was written");
   }
   TBitmap32 mask;
   try {
@@ -378,12 +400,15 @@ int Extract(const std::string& saver, const std::string& outDir, bool force) {
   // How to make the saver again.
   const std::string stem = fs::path(saver).stem().string();
   const fs::path dir(outDir);
-  std::string packCommand = "velmora-tool pack " + (dir / (stem + ".zqp")).string() + " --out " + (dir / (stem + ".scr")).string();
+  const std::string projectFile = ShellWord((dir / (stem + ".zqp")).string());
+  std::string packCommand =
+      "velmora-tool pack " + projectFile + " --out " + ShellWord((dir / (stem + ".scr")).string());
   if (!musicName.empty())
-    packCommand += " --music " + (dir / musicName).string() + " --music-volume " + std::to_string(header.MusicVolume());
+    packCommand += " --music " + ShellWord((dir / musicName).string()) + " --music-volume " +
+                   std::to_string(header.MusicVolume());
   packCommand += " --sound-volume " + std::to_string(header.SoundVolume());
   const std::string makeCommand =
-      "velmora-tool make-project " + (dir / sceneName).string() + " --out " + (dir / (stem + ".zqp")).string();
+      "velmora-tool make-project " + ShellWord((dir / sceneName).string()) + " --out " + projectFile;
   if (!backgroundName.empty()) {
     scene.AddComment("Taken from \"" + fs::path(saver).filename().string() + "\" by velmora-tool extract. To make it again:");
     scene.AddComment("  " + makeCommand);
@@ -395,6 +420,10 @@ int Extract(const std::string& saver, const std::string& outDir, bool force) {
     notes.push_back("the project holds no background picture: no " + std::string(SceneFileName) + " was written");
   }
 
+  std::error_code ec;
+  fs::create_directories(outDir, ec);
+  if (ec || !fs::is_directory(outDir))
+    throw std::runtime_error("cannot make the folder \"" + outDir + "\"" + (ec ? ": " + ec.message() : ""));
   for (const TOutput& o : outputs) {
     const fs::path target = dir / o.Name;
     if (!force && fs::exists(fs::symlink_status(target)))
@@ -402,6 +431,10 @@ int Extract(const std::string& saver, const std::string& outDir, bool force) {
     if (force && fs::is_directory(fs::symlink_status(target)))
       throw std::runtime_error("\"" + target.string() + "\" is a folder: nothing was written");
   }
+  const TSignalHold hold;  // declared first: released after the scratch folder is gone
+  // Everything is written into a scratch folder inside DIR first, then
+  // renamed into place: a full disk leaves DIR as it was.
+  const TFreshTempFolder scratch(outDir);
   for (const TOutput& o : outputs) WriteScratch(o, scratch.Path(), (dir / o.Name).string());
   // Renaming replaces a link planted in DIR rather than writing through it.
   for (size_t i = 0; i < outputs.size(); ++i) {

@@ -294,7 +294,7 @@ TEST_F(ExtractTest, NamesFromTheSaverStayInsideTheOutputFolder) {
   EXPECT_EQ(packed.ExitCode, 0) << packed.Err;
 }
 
-TEST_F(ExtractTest, ACutShortSaverWritesNothingAndNamesTheResource) {
+TEST_F(ExtractTest, ACutShortOrDamagedSaverWritesNothingAndNamesTheResource) {
   MakeWindowsSaver("Win.scr");
   const Bytes whole = ReadBytes(In("Win.scr"));
   int64_t offset = 0;
@@ -326,6 +326,17 @@ TEST_F(ExtractTest, ACutShortSaverWritesNothingAndNamesTheResource) {
     EXPECT_EQ(r.Out, "");
     EXPECT_FALSE(fs::exists(In("x")));
   }
+
+  // Whole, but with a project that is none.
+  Bytes saver = TextBytes("MZ engine");
+  const Bytes container = MakeContainer(
+      {TextBytes("[Header]\r\nResCount=2\r\nRes0=ZQHeader.dat\r\nRes1=ZQTemp.zqp\r\n"), TextBytes("not a project")});
+  saver.insert(saver.end(), container.begin(), container.end());
+  WriteBytes(In("none.scr"), saver);
+  ToolRun r = Tool("extract none.scr --out x");
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Err.find("the project \"ZQTemp.zqp\""), std::string::npos) << r.Err;
+  EXPECT_FALSE(fs::exists(In("x")));
 }
 
 // An output folder on a small file system of its own.
