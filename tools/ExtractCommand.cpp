@@ -3,6 +3,7 @@
 // gives them, its music, and a SCENE.ini with the background and the mask
 // from which make-project and pack make the saver again.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -400,19 +401,21 @@ int Extract(const std::string& saver, const std::string& outDir, bool force) {
   // How to make the saver again.
   const std::string stem = fs::path(saver).stem().string();
   const fs::path dir(outDir);
-  const std::string projectFile = ShellWord((dir / (stem + ".zqp")).string());
-  std::string packCommand =
-      "velmora-tool pack " + projectFile + " --out " + ShellWord((dir / (stem + ".scr")).string());
-  if (!musicName.empty())
-    packCommand += " --music " + ShellWord((dir / musicName).string()) + " --music-volume " +
-                   std::to_string(header.MusicVolume());
-  packCommand += " --sound-volume " + std::to_string(header.SoundVolume());
-  const std::string makeCommand =
-      "velmora-tool make-project " + ShellWord((dir / sceneName).string()) + " --out " + projectFile;
+  // The two commands, with the files taken from the given folder.
+  auto remake = [&](const fs::path& folder) -> std::array<std::string, 2> {
+    const std::string projectFile = ShellWord((folder / (stem + ".zqp")).string());
+    std::string pack = "velmora-tool pack " + projectFile + " --out " + ShellWord((folder / (stem + ".scr")).string());
+    if (!musicName.empty())
+      pack += " --music " + ShellWord((folder / musicName).string()) + " --music-volume " +
+              std::to_string(header.MusicVolume());
+    pack += " --sound-volume " + std::to_string(header.SoundVolume());
+    return {"velmora-tool make-project " + ShellWord((folder / sceneName).string()) + " --out " + projectFile, pack};
+  };
+  const std::array<std::string, 2> commands = remake(dir);
   if (!backgroundName.empty()) {
-    scene.AddComment("Taken from \"" + fs::path(saver).filename().string() + "\" by velmora-tool extract. To make it again:");
-    scene.AddComment("  " + makeCommand);
-    scene.AddComment("  " + packCommand);
+    scene.AddComment("Taken from \"" + fs::path(saver).filename().string() +
+                     "\" by velmora-tool extract. To make it again, in this folder:");
+    for (const std::string& command : remake(fs::path())) scene.AddComment("  " + command);
     scene.SetPictures(backgroundName, thumbnailName, maskName);
     const std::string text = scene.Text();
     outputs.push_back({sceneName, nullptr, TBytes(text.begin(), text.end()), {}});
@@ -458,7 +461,7 @@ int Extract(const std::string& saver, const std::string& outDir, bool force) {
     std::printf("resource %d (%zu bytes) has no name in the header: not written\n", k + 1,
                 resources[size_t(k)].size());
   for (const std::string& note : notes) std::printf("%s\n", note.c_str());
-  if (!backgroundName.empty()) std::printf("to make it again:\n  %s\n  %s\n", makeCommand.c_str(), packCommand.c_str());
+  if (!backgroundName.empty()) std::printf("to make it again:\n  %s\n  %s\n", commands[0].c_str(), commands[1].c_str());
   return 0;
 }
 
