@@ -40,6 +40,9 @@ public:
   void GetWeather(TWeatherParam& Record) const { Record = FWeather; }
   // The slots with their names as stored (8-bit text).
   void GetSounds(std::array<SoundSlot, SoundSlotCount>& Slots) const { Slots = FSounds; }
+  // The two pictures' JPEG data as stored (empty when the block is empty).
+  const std::vector<uint8_t>& ThumbnailJpeg() const { return FThumbnailJpeg; }
+  const std::vector<uint8_t>& BackgroundJpeg() const { return FBackgroundJpeg; }
 
   std::string Title;
   std::string Description;

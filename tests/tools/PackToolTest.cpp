@@ -90,15 +90,17 @@ TEST_F(PackTest, PackThenExtractGivesBackEveryInputByteForByte) {
 
   ToolRun extract = Tool("extract out/Lake.scr --out unpacked");
   ASSERT_EQ(extract.ExitCode, 0) << extract.Err;
+  // Under the names the project gives them (its own copy names "art/sun.png" as "sun.png").
   const std::vector<std::pair<std::string, std::string>> pairs = {
-      {"ZQTemp.zqp", "scene/Lake.zqp"}, {"sound0.wav", "scene/bell.wav"}, {"sound1.aiff", "scene/drip.aiff"},
-      {"obj0.gif", "scene/bird.gif"},   {"obj1.png", "scene/art/sun.png"}, {"music.ogg", "scene/tune.ogg"}};
+      {"bell.wav", "scene/bell.wav"}, {"drip.aiff", "scene/drip.aiff"}, {"bird.gif", "scene/bird.gif"},
+      {"sun.png", "scene/art/sun.png"}, {"tune.ogg", "scene/tune.ogg"}};
   for (const auto& [unpacked, original] : pairs) {
     EXPECT_EQ(ReadBytes(In("unpacked/" + unpacked)), ReadBytes(In(original))) << unpacked;
     EXPECT_NE(extract.Out.find("unpacked/" + unpacked), std::string::npos) << extract.Out;
   }
-  EXPECT_EQ(Files("unpacked"), (std::set<std::string>{"ZQHeader.dat", "ZQTemp.zqp", "sound0.wav", "sound1.aiff",
-                                                      "obj0.gif", "obj1.png", "music.ogg"}));
+  EXPECT_EQ(Files("unpacked"), (std::set<std::string>{"ZQHeader.dat", "ZQTemp.zqp", "bell.wav", "drip.aiff",
+                                                      "bird.gif", "sun.png", "tune.ogg", "SCENE.ini",
+                                                      "background.jpg", "thumbnail.jpg"}));
   const Bytes header = ReadBytes(In("unpacked/ZQHeader.dat"));
   EXPECT_EQ(std::string(header.begin(), header.end()),
             "[Header]\r\nResCount=7\r\nRes0=ZQHeader.dat\r\nRes1=ZQTemp.zqp\r\nRes2=sound0.wav\r\n"
@@ -147,8 +149,8 @@ TEST_F(PackTest, WindowsPathsAreLookedForByTheirBareNameBesideTheProject) {
   ASSERT_EQ(pack.ExitCode, 0) << pack.Err;
   ASSERT_EQ(Tool("extract out/Win.scr --out unpacked").ExitCode, 0);
   EXPECT_EQ(ReadBytes(In("unpacked/ZQTemp.zqp")), p.Bytes());
-  EXPECT_EQ(ReadBytes(In("unpacked/sound0.wav")), ReadBytes(In("scene/bell.wav")));
-  EXPECT_EQ(ReadBytes(In("unpacked/obj0.png")), ReadBytes(In("scene/sun.png")));
+  EXPECT_EQ(ReadBytes(In("unpacked/bell.wav")), ReadBytes(In("scene/bell.wav")));
+  EXPECT_EQ(ReadBytes(In("unpacked/sun.png")), ReadBytes(In("scene/sun.png")));
 }
 
 struct TPackRefusal {
@@ -199,18 +201,18 @@ TEST_F(PackTest, ExtractKeepsExistingFilesUnlessForced) {
   MakeProject();
   ASSERT_EQ(Tool("pack scene/Lake.zqp --out out/Lake.scr --engine engine").ExitCode, 0);
   fs::create_directories(dir.Path() / "unpacked");
-  WriteText(In("unpacked/obj1.png"), "mine");
+  WriteText(In("unpacked/sun.png"), "mine");
 
   ToolRun refused = Tool("extract out/Lake.scr --out unpacked");
   EXPECT_EQ(refused.ExitCode, 1);
-  EXPECT_NE(refused.Err.find("unpacked/obj1.png\" exists (--force replaces it)"), std::string::npos) << refused.Err;
-  EXPECT_EQ(Files("unpacked"), std::set<std::string>{"obj1.png"});
-  EXPECT_EQ(ReadBytes(In("unpacked/obj1.png")), Bytes({'m', 'i', 'n', 'e'}));
+  EXPECT_NE(refused.Err.find("unpacked/sun.png\" exists (--force replaces it)"), std::string::npos) << refused.Err;
+  EXPECT_EQ(Files("unpacked"), std::set<std::string>{"sun.png"});
+  EXPECT_EQ(ReadBytes(In("unpacked/sun.png")), Bytes({'m', 'i', 'n', 'e'}));
 
   ToolRun forced = Tool("extract out/Lake.scr --out unpacked --force");
   ASSERT_EQ(forced.ExitCode, 0) << forced.Err;
-  EXPECT_EQ(ReadBytes(In("unpacked/obj1.png")), ReadBytes(In("scene/art/sun.png")));
-  EXPECT_EQ(Files("unpacked").size(), 6u);
+  EXPECT_EQ(ReadBytes(In("unpacked/sun.png")), ReadBytes(In("scene/art/sun.png")));
+  EXPECT_EQ(Files("unpacked").size(), 9u);
 }
 
 TEST_F(PackTest, ExtractRefusesNamesThePlayerWouldRefuse) {
@@ -228,7 +230,7 @@ TEST_F(PackTest, ExtractRefusesNamesThePlayerWouldRefuse) {
     ToolRun r = Tool("extract bad.scr --out unpacked");
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_NE(r.Err.find(message), std::string::npos) << r.Err;
-    EXPECT_TRUE(Files("unpacked").empty());
+    EXPECT_FALSE(fs::exists(In("unpacked")));
     EXPECT_FALSE(fs::exists(dir.Path() / "escape.txt"));
   }
   WriteText(In("plain.txt"), "no container here");
