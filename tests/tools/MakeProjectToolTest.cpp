@@ -412,6 +412,28 @@ TEST_F(MakeProjectTest, AFailedRunLeavesTheEarlierProjectAsItWas) {
   EXPECT_EQ(OutFiles(), std::set<std::string>{"scene.zqp"});
 }
 
+// A project run from another folder finds its objects' pictures beside it, as
+// pack does: the sun is drawn, and nothing is printed on stderr (no bare path).
+TEST_F(MakeProjectTest, RenderBenchAndInfoFindThePicturesBesideTheProject) {
+  ASSERT_EQ(Make("[Scene]\nBackground=art/photo.jpg\n[Obj0]\nObjType=IMG\nFilename=art/sun.png\nPosLeft=32\n"
+                 "PosTop=24\n").ExitCode, 0);
+  fs::create_directories(dir.Path() / "elsewhere");
+  const fs::path elsewhere = dir.Path() / "elsewhere";
+  ToolRun render = Tool(elsewhere, "render ../out/scene.zqp --frames 1 --out frames");
+  ASSERT_EQ(render.ExitCode, 0) << render.Err;
+  EXPECT_EQ(render.Err, "");
+  CommandResult pixel = testsupport::Run("/usr/bin/convert '" + (elsewhere / "frames/frame-0001.png").string() +
+                                         "' -format '%[pixel:p{32,24}]' info:");
+  EXPECT_EQ(pixel.Output, "srgb(255,208,64)") << "the object is not drawn";
+  ToolRun bench = Tool(elsewhere, "bench ../out/scene.zqp --frames 2");
+  EXPECT_EQ(bench.ExitCode, 0) << bench.Err;
+  EXPECT_EQ(bench.Err, "");
+  ToolRun info = Tool(elsewhere, "info --json ../out/scene.zqp");
+  EXPECT_EQ(info.ExitCode, 0) << info.Err;
+  EXPECT_EQ(info.Err, "");
+  EXPECT_EQ(JsonReader::Parse(info.Out)["Objects"][0]["FileName"].S, "../art/sun.png");
+}
+
 TEST_F(MakeProjectTest, HelpAndUsage) {
   ToolRun help = Tool(dir.Path(), "make-project --help");
   EXPECT_EQ(help.ExitCode, 0);
