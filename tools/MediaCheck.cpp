@@ -1,9 +1,12 @@
 #include "MediaCheck.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -81,6 +84,30 @@ struct TSoundFileCloser {
   void operator()(SNDFILE* f) const { sf_close(f); }
 };
 
+// Stderr goes nowhere while it lives: the MP3 decoder under libsndfile prints
+// its own warnings ("Xing stream size off..."), which say nothing to a user.
+class TQuietStderr {
+public:
+  TQuietStderr() {
+    std::fflush(stderr);
+    FSaved = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (FSaved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~TQuietStderr() {
+    std::fflush(stderr);
+    if (FSaved < 0) return;
+    ::dup2(FSaved, STDERR_FILENO);
+    ::close(FSaved);
+  }
+  TQuietStderr(const TQuietStderr&) = delete;
+  TQuietStderr& operator=(const TQuietStderr&) = delete;
+
+private:
+  int FSaved = -1;
+};
+
 }  // namespace
 
 void CheckObjectPicture(const fs::path& file, TObjectPicture kind) {
@@ -97,23 +124,33 @@ void CheckObjectPicture(const fs::path& file, TObjectPicture kind) {
 void CheckSoundFile(const fs::path& file) {
   std::string problem;
   if (IsMidiFile(file, problem)) {
-    if (!problem.empty()) throw std::runtime_error("the sound " + Quoted(file) + " does not decode: " + problem);
+    if (!problem.empty()) throw std::runtime_error("the sound " + Quoted(file) + ": it does not decode: " + problem);
     return;
   }
   if (IsTrackerModule(file)) return;
-  SF_INFO info{};
-  std::unique_ptr<SNDFILE, TSoundFileCloser> sound(sf_open(file.string().c_str(), SFM_READ, &info));
-  if (!sound)
-    throw std::runtime_error("the sound " + Quoted(file) + " is not a sound file that can be played (" +
-                             sf_strerror(nullptr) + "); WAV, OGG, MP3, FLAC, Opus, MIDI and MOD files are");
-  // Every frame is decoded: a file cut short or damaged inside fails here.
-  std::array<float, 4096> buffer;
-  const sf_count_t frames = sf_count_t(buffer.size()) / std::max(1, info.channels);
-  sf_count_t total = 0;
-  for (sf_count_t got; (got = sf_readf_float(sound.get(), buffer.data(), frames)) > 0;) total += got;
-  if (sf_error(sound.get()) != SF_ERR_NO_ERROR)
-    throw std::runtime_error("the sound " + Quoted(file) + " does not decode: " + sf_strerror(sound.get()));
-  if (total == 0) throw std::runtime_error("the sound " + Quoted(file) + " holds no sound");
+  std::string reason;
+  {
+    const TQuietStderr quiet;
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, TSoundFileCloser> sound(sf_open(file.string().c_str(), SFM_READ, &info));
+    if (!sound) {
+      if (sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT)
+        reason = "it is not a sound file that can be played (WAV, AIFF, OGG, Opus, MP3, FLAC, MIDI or MOD)";
+      else
+        reason = std::string("it does not decode: ") + sf_strerror(nullptr);
+    } else {
+      // Every frame is decoded: a file damaged inside fails here.
+      std::array<float, 4096> buffer;
+      const sf_count_t frames = sf_count_t(buffer.size()) / std::max(1, info.channels);
+      sf_count_t total = 0;
+      for (sf_count_t got; (got = sf_readf_float(sound.get(), buffer.data(), frames)) > 0;) total += got;
+      if (sf_error(sound.get()) != SF_ERR_NO_ERROR)
+        reason = std::string("it does not decode: ") + sf_strerror(sound.get());
+      else if (total == 0)
+        reason = "it holds no sound";
+    }
+  }
+  if (!reason.empty()) throw std::runtime_error("the sound " + Quoted(file) + ": " + reason);
 }
 
 std::optional<std::vector<uint8_t>> TransparencyAsAlpha(const fs::path& file) {

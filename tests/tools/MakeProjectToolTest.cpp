@@ -438,6 +438,46 @@ TEST_F(MakeProjectTest, RefusesBrokenScenesWithAClearMessageAndNoOutput) {
   }
 }
 
+// Sounds made by real encoders in every format the player plays are taken
+// without a word; files cut short are refused naming the file.
+TEST_F(MakeProjectTest, DecodesEverySoundAndRefusesOnesThatDoNot) {
+  const std::string a = (dir.Path() / "audio").string() + "/";
+  const std::string tone = "ffmpeg -loglevel error -y -f lavfi -i 'sine=frequency=440:duration=0.5' ";
+  Shell(tone + "-c:a libmp3lame '" + a + "tune.mp3'");
+  Shell(tone + "-c:a libvorbis '" + a + "tune.ogg'");
+  Shell(tone + "-c:a libopus '" + a + "tune.opus'");
+  Shell(tone + "'" + a + "tune.flac'");
+  Shell("sox -n -r 22050 -b 16 -c 1 '" + a + "drip.aiff' synth 0.1 sine 440");
+  // A one-note standard MIDI file: the header chunk, then one track.
+  const std::vector<uint8_t> track = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+  std::vector<uint8_t> midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0,
+                               uint8_t(track.size())};
+  midi.insert(midi.end(), track.begin(), track.end());
+  WriteBytes(a + "tune.mid", midi);
+  WriteBytes(a + "cut.mid", std::vector<uint8_t>(midi.begin(), midi.begin() + 20));
+  const std::vector<uint8_t> flac = ReadBytes(a + "tune.flac");
+  WriteBytes(a + "cut.flac", std::vector<uint8_t>(flac.begin(), flac.begin() + long(flac.size() / 3)));
+  const std::vector<uint8_t> ogg = ReadBytes(a + "tune.ogg");
+  WriteBytes(a + "cut.ogg", std::vector<uint8_t>(ogg.begin(), ogg.begin() + long(ogg.size() / 3)));
+
+  for (const char* name : {"tune.mp3", "tune.ogg", "tune.opus", "tune.flac", "drip.aiff", "tune.mid"}) {
+    SCOPED_TRACE(name);
+    ToolRun r = Make(std::string("[Scene]\nBackground=art/photo.jpg\n[Sound1]\nFile=audio/") + name + "\n");
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+  }
+  for (const char* name : {"cut.mid", "cut.flac", "cut.ogg"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dir.Path() / "out");
+    fs::create_directories(dir.Path() / "out");
+    ToolRun r = Make(std::string("[Scene]\nBackground=art/photo.jpg\n[Sound1]\nFile=audio/") + name + "\n");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find(std::string("[Sound1] File: the sound \"") + a + name + "\": it does not decode"),
+              std::string::npos) << r.Err;
+    EXPECT_TRUE(OutFiles().empty());
+  }
+}
+
 // The scene file itself: a folder, or a file of another kind.
 TEST_F(MakeProjectTest, RefusesASceneFileThatIsNoSceneDescription) {
   const std::vector<std::pair<std::string, std::string>> cases = {
