@@ -494,6 +494,25 @@ TEST_F(MakeProjectTest, RefusesASceneFileThatIsNoSceneDescription) {
   }
 }
 
+// A folder given where a file is expected is named as a folder by every command.
+TEST_F(MakeProjectTest, AFolderGivenForAFileSaysSo) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"make-project art --out out/scene.zqp", "art: this is a folder"},
+      {"pack art --out out/Lake.scr", "\"art\": it is a folder, not a file"},
+      {"render art --frames 1 --out out/frames", "\"art\": it is a folder, not a file"},
+      {"bench art --frames 1", "\"art\": it is a folder, not a file"},
+      {"info art", "art: Is a directory"},
+      {"extract art --out out/res", "\"art\" is a folder; a saver file is expected"}};
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(args);
+    ToolRun r = Tool(dir.Path(), args);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find(message), std::string::npos) << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    EXPECT_TRUE(OutFiles().empty());
+  }
+}
+
 TEST_F(MakeProjectTest, AFailedRunLeavesTheEarlierProjectAsItWas) {
   ASSERT_EQ(Make("[Scene]\nTitle=First\nBackground=art/photo.jpg\n").ExitCode, 0);
   const std::vector<uint8_t> before = ReadBytes((dir.Path() / "out/scene.zqp").string());

@@ -289,6 +289,10 @@ TEST_F(PackTest, ExtractRefusesNamesThePlayerWouldRefuse) {
     EXPECT_TRUE(Files("unpacked").empty());
     EXPECT_FALSE(fs::exists(dir.Path() / "escape.txt"));
   }
+  fs::create_directories(dir.Path() / "folder.scr");
+  ToolRun folder = Tool("extract folder.scr --out unpacked");
+  EXPECT_EQ(folder.ExitCode, 1);
+  EXPECT_NE(folder.Err.find("\"folder.scr\" is a folder; a saver file is expected"), std::string::npos) << folder.Err;
   WriteText(In("plain.txt"), "no container here");
   ToolRun none = Tool("extract plain.txt --out unpacked");
   EXPECT_EQ(none.ExitCode, 1);
