@@ -71,7 +71,11 @@ void FindPicturesBesideProject(TProject& project, const std::string& projectFile
     TAnimObject& object = objects[i];
     if (!object.PictureFileName()) continue;
     const std::string stored = definitions.ReadString("Obj" + std::to_string(i), "Filename", "");
-    if (!stored.empty()) object.SetPictureFileName(LocateProjectFile(stored, folder).string());
+    if (stored.empty()) continue;
+    // One that is not there either keeps the player's own resolution.
+    const std::filesystem::path beside = LocateProjectFile(stored, folder);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(beside, ec)) object.SetPictureFileName(beside.string());
   }
 }
 

@@ -31,8 +31,9 @@ std::optional<long long> ParseInteger(const std::string& text, long long min, lo
 std::filesystem::path LocateProjectFile(const std::string& stored, const std::filesystem::path& projectFolder);
 
 // Points the objects of a project just read from projectFile at their
-// pictures beside it (LocateProjectFile of each stored name), so that a
-// project in another folder shows its objects as it does in its own.
+// pictures beside it (LocateProjectFile of each stored name, where such a
+// file exists), so that a project in another folder shows its objects as it
+// does in its own.
 void FindPicturesBesideProject(TProject& project, const std::string& projectFile);
 
 class TToolScene {
