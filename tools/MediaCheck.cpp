@@ -43,9 +43,9 @@ bool HasAt(const std::vector<uint8_t>& bytes, size_t at, const char* text) {
 // A standard MIDI file: the "MThd" chunk of at least 6 bytes with at least
 // one track, then "MTrk" chunks that fit in the file.
 bool IsMidiFile(const fs::path& file, std::string& problem) {
+  if (!HasAt(Head(file, 4), 0, "MThd")) return false;
   std::ifstream in(file, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!HasAt(bytes, 0, "MThd")) return false;
   auto be32 = [&](size_t at) {
     return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
   };
