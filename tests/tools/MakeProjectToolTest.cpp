@@ -526,21 +526,22 @@ TEST_F(MakeProjectTest, AFailedRunLeavesTheEarlierProjectAsItWas) {
 TEST_F(MakeProjectTest, RenderBenchAndInfoFindThePicturesBesideTheProject) {
   ASSERT_EQ(Make("[Scene]\nBackground=art/photo.jpg\n[Obj0]\nObjType=IMG\nFilename=art/sun.png\nPosLeft=32\n"
                  "PosTop=24\n").ExitCode, 0);
-  fs::create_directories(dir.Path() / "elsewhere");
-  const fs::path elsewhere = dir.Path() / "elsewhere";
-  ToolRun render = Tool(elsewhere, "render ../out/scene.zqp --frames 1 --out frames");
+  // Two levels down: the stored "../art/sun.png" names no file from there.
+  const fs::path elsewhere = dir.Path() / "elsewhere" / "deeper";
+  fs::create_directories(elsewhere);
+  ToolRun render = Tool(elsewhere, "render ../../out/scene.zqp --frames 1 --out frames");
   ASSERT_EQ(render.ExitCode, 0) << render.Err;
   EXPECT_EQ(render.Err, "");
   CommandResult pixel = testsupport::Run("/usr/bin/convert '" + (elsewhere / "frames/frame-0001.png").string() +
                                          "' -format '%[pixel:p{32,24}]' info:");
   EXPECT_EQ(pixel.Output, "srgb(255,208,64)") << "the object is not drawn";
-  ToolRun bench = Tool(elsewhere, "bench ../out/scene.zqp --frames 2");
+  ToolRun bench = Tool(elsewhere, "bench ../../out/scene.zqp --frames 2");
   EXPECT_EQ(bench.ExitCode, 0) << bench.Err;
   EXPECT_EQ(bench.Err, "");
-  ToolRun info = Tool(elsewhere, "info --json ../out/scene.zqp");
+  ToolRun info = Tool(elsewhere, "info --json ../../out/scene.zqp");
   EXPECT_EQ(info.ExitCode, 0) << info.Err;
   EXPECT_EQ(info.Err, "");
-  EXPECT_EQ(JsonReader::Parse(info.Out)["Objects"][0]["FileName"].S, "../art/sun.png");
+  EXPECT_EQ(JsonReader::Parse(info.Out)["Objects"][0]["FileName"].S, "../../art/sun.png");
 }
 
 TEST_F(MakeProjectTest, HelpAndUsage) {
