@@ -212,7 +212,8 @@ TEST_F(FileLoaderTest, BadLengthsFailTheLoadWithoutHugeAllocations) {
                {thumbAt, -20, "Negative length -20 (thumbnail)"},
                {thumbAt, 0x7FFFFFF0, "Read beyond end of file (thumbnail)"},
                {maskAt, -2, "the project is damaged: its area mask has a negative length -2 (area mask)"},
-               {maskAt, 0x40000000, "Read beyond end of file (area mask)"},
+               {maskAt, 0x40000000,
+                "the project is damaged: its area mask of 1073741824 numbers runs past the end of the file (area mask)"},
                {backAt, -1, "Negative length -1 (background)"}};
   for (const auto& c : cases) EXPECT_EQ(Load(patchInt(bytes, c.At, c.Value)), c.Expect) << c.At;
 
