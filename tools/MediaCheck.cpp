@@ -40,8 +40,9 @@ bool HasAt(const std::vector<uint8_t>& bytes, size_t at, const char* text) {
   return bytes.size() >= at + n && std::memcmp(bytes.data() + at, text, n) == 0;
 }
 
-// A standard MIDI file: the "MThd" chunk of at least 6 bytes with at least
-// one track, then "MTrk" chunks that fit in the file.
+// Whether the file is a standard MIDI file (it starts with "MThd"); for one,
+// problem tells what is wrong unless the header chunk holds at least 6 bytes
+// and names at least one track, and as many "MTrk" chunks fit in the file.
 bool IsMidiFile(const fs::path& file, std::string& problem) {
   if (!HasAt(Head(file, 4), 0, "MThd")) return false;
   std::ifstream in(file, std::ios::binary);
