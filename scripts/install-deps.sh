@@ -21,6 +21,8 @@ PACKAGES=(
   # libraries
   libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libgif-dev zlib1g-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libgtkmm-3.0-dev
+  # velmora-tool checks that sounds decode
+  libsndfile1-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   imagemagick sox ffmpeg xvfb x11-utils xdotool openbox

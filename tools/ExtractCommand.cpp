@@ -241,6 +241,7 @@ void WriteScratch(const TOutput& o, const std::string& scratch, const std::strin
 int Extract(const std::string& saver, const std::string& outDir, bool force) {
   int64_t offset = 0;
   int32_t count = 0;
+  if (fs::is_directory(saver)) throw std::runtime_error("\"" + saver + "\" is a folder; a saver file is expected");
   if (!FindContainer(saver, offset, count)) throw std::runtime_error("\"" + saver + "\" holds no resource container");
   THeaderFile header;
   const std::vector<TBytes> resources = ReadResources(saver, offset, count, header);

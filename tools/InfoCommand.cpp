@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "Commands.h"
+#include "ToolScene.h"
 #include "JsonValue.h"
 #include "TArgCursor.h"
 #include "platform/TSignalHold.h"
@@ -207,8 +208,10 @@ int Info(const std::string& file, bool json) {
     return 1;
   }
 
-  // Messages the object reader would show in a box go to stderr.
-  TProject project([](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
+  // The objects are read, never started: the only message they would give is
+  // the new name of a picture not found under its stored one, and the
+  // pictures of a project are looked for beside it once it is read.
+  TProject project;
   std::optional<TContainerFacts> container;
   std::optional<THeaderFile> header;
   bool loaded = false;
@@ -235,6 +238,7 @@ int Info(const std::string& file, bool json) {
   } else {
     loaded = project.LoadFromFile(file);
     error = project.LoadError();
+    if (loaded) velmora::tools::FindPicturesBesideProject(project, file);
   }
 
   const TJson report = Report(file, container, header, project, loaded, error);

@@ -14,7 +14,9 @@
 
 #include "Commands.h"
 #include "ProgramFolder.h"
+#include "MediaCheck.h"
 #include "TArgCursor.h"
+#include "ToolScene.h"
 #include "platform/TSignalHold.h"
 #include "platform/Cp1252.h"
 #include "platform/PathNames.h"
@@ -45,12 +47,16 @@ struct TPackOptions {
   bool Exe = false;
 };
 
+// What a packed file must decode as.
+enum class TPackedKind { Sound, Animation, Still };
+
 // One file that goes into the container, and the name it is unpacked under.
 struct TPackedFile {
   std::string What;  // for messages: "sound slot 1", "object 0 (Obj0)", "music"
   std::string Stored;
   fs::path Path;
   std::string Name;
+  TPackedKind Kind = TPackedKind::Sound;
 };
 
 void Usage(FILE* out) {
@@ -104,14 +110,6 @@ std::string Parse(const std::vector<std::string>& args, TPackOptions& o, bool& h
   return {};
 }
 
-// Where a name stored in the project is found: relative to the project's
-// folder; a Windows path by its bare name in that folder.
-fs::path Locate(const std::string& stored, const fs::path& projectFolder) {
-  const bool windows = stored.find('\\') != std::string::npos || (stored.size() >= 2 && stored[1] == ':');
-  fs::path path = windows ? fs::path(BareFileName(stored)) : fs::path(stored);
-  return path.is_absolute() ? path : projectFolder / path;
-}
-
 // The sounds and pictures a project names, in container order.
 std::vector<TPackedFile> ProjectFiles(const TFileLoader& loader, const fs::path& projectFolder) {
   std::vector<TPackedFile> files;
@@ -120,8 +118,8 @@ std::vector<TPackedFile> ProjectFiles(const TFileLoader& loader, const fs::path&
   // The leading used slots only: the player renames and plays no others.
   for (size_t i = 0; i < slots.size() && !slots[i].SoundFile.empty(); ++i) {
     const std::string stored = Cp1252ToUtf8(slots[i].SoundFile);
-    files.push_back({"sound slot " + std::to_string(i + 1), stored, Locate(stored, projectFolder),
-                     "sound" + std::to_string(i) + FileExtension(stored)});
+    files.push_back({"sound slot " + std::to_string(i + 1), stored, LocateProjectFile(stored, projectFolder),
+                     "sound" + std::to_string(i) + FileExtension(stored), TPackedKind::Sound});
   }
   // The objects in the order the player's walk builds them; object i reads
   // the section of its own position.
@@ -133,8 +131,9 @@ std::vector<TPackedFile> ProjectFiles(const TFileLoader& loader, const fs::path&
     const std::string section = "Obj" + std::to_string(index);
     const std::string stored = objects.ReadString(section, "Filename", "");
     if (stored.empty()) throw std::runtime_error("object " + std::to_string(index) + " (" + section + ") names no picture");
-    files.push_back({"object " + std::to_string(index) + " (" + section + ")", stored, Locate(stored, projectFolder),
-                     "obj" + std::to_string(index) + FileExtension(stored)});
+    files.push_back({"object " + std::to_string(index) + " (" + section + ")", stored,
+                     LocateProjectFile(stored, projectFolder), "obj" + std::to_string(index) + FileExtension(stored),
+                     type == "GIF" ? TPackedKind::Animation : TPackedKind::Still});
     ++index;
   }
   return files;
@@ -175,6 +174,17 @@ int Pack(const TPackOptions& o) {
       throw std::runtime_error("the file of " + f.What + ", \"" + f.Stored + "\", was not found (looked for \"" +
                                f.Path.string() + "\")");
   }
+  // Every file decodes as what it is for, or the saver would show or play nothing.
+  for (const TPackedFile& f : files) {
+    try {
+      if (f.Kind == TPackedKind::Sound)
+        CheckSoundFile(f.Path);
+      else
+        CheckObjectPicture(f.Path, f.Kind == TPackedKind::Animation ? TObjectPicture::Animation : TObjectPicture::Still);
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error(f.What + ": " + e.what());
+    }
+  }
 
   const std::string engine = o.Engine.empty() ? DefaultEngine().string() : o.Engine;
   if (!fs::is_regular_file(engine)) throw std::runtime_error("the engine \"" + engine + "\" was not found");
@@ -198,7 +208,20 @@ int Pack(const TPackOptions& o) {
   TContainerWriter container;
   container.AddBytes(std::vector<uint8_t>(headerText.begin(), headerText.end()));
   container.AddFile(o.Project);
-  for (const TPackedFile& f : files) container.AddFile(f.Path.string());
+  std::vector<std::string> notes;
+  for (const TPackedFile& f : files) {
+    // A still PNG made see-through by a tRNS chunk is stored with an alpha
+    // channel: the objects take only an alpha channel as transparency.
+    std::optional<std::vector<uint8_t>> withAlpha;
+    if (f.Kind == TPackedKind::Still) withAlpha = TransparencyAsAlpha(f.Path);
+    if (withAlpha) {
+      container.AddBytes(std::move(*withAlpha));
+      notes.push_back(f.What + ": \"" + f.Path.string() +
+                      "\" is transparent through a tRNS chunk; stored as RGBA with that transparency as alpha");
+    } else {
+      container.AddFile(f.Path.string());
+    }
+  }
 
   std::vector<std::string> outputs = {o.Out};
   if (o.Exe) outputs.push_back(ExeName(o.Out));
@@ -221,6 +244,7 @@ int Pack(const TPackOptions& o) {
       }
     }
   }
+  for (const std::string& note : notes) std::printf("%s\n", note.c_str());
   for (const std::string& out : outputs) std::printf("wrote %s\n", out.c_str());
   for (size_t i = 0; i < header.Res.size(); ++i)
     std::printf("  resource %zu: %s%s\n", i + 1, header.Res[i].c_str(),

@@ -13,12 +13,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "MediaCheck.h"
 #include "objects/TGifObject.h"
 #include "objects/TImgObject.h"
 #include "platform/Cp1252.h"
 #include "platform/JpegEncoder.h"
 #include "platform/PictureLoader.h"
 #include "platform/Resize.h"
+#include "project/AreaMask.h"
 #include "project/CommaText.h"
 
 namespace fs = std::filesystem;
@@ -117,6 +119,56 @@ bool KeyAllowed(TSectionKind kind, const std::string& lowerKey) {
 // The weather kinds by name, as well as by number.
 const std::map<std::string, int32_t> WeatherKindNames = {{"none", 0}, {"snow", 1}, {"rain", 2}};
 
+// The documented range of a key (docs/scene-ini.md); a key without one takes
+// any 32-bit number.
+struct TKeyRange {
+  TSectionKind Kind;
+  const char* Key;  // lower case
+  int32_t Min;
+  int32_t Max;
+  int32_t Gap = -1;  // a value inside Min..Max that means nothing
+};
+
+constexpr TKeyRange KeyRanges[] = {
+    {TSectionKind::Layer, "direction", 0, 5},
+    {TSectionKind::Layer, "horzshift", 0, 1},
+    {TSectionKind::Layer, "waveon", 0, 1},
+    {TSectionKind::Layer, "perspective", 0, 1},
+    {TSectionKind::Layer, "reflection", 0, 1},
+    {TSectionKind::Weather, "kind", 0, 2},
+    {TSectionKind::Weather, "speedindex", 0, 20},
+    {TSectionKind::Weather, "opacity", 0, 10},
+    {TSectionKind::Sound, "playmode", 0, 2},
+    {TSectionKind::Build, "music", 0, 1},
+    {TSectionKind::Build, "sound", 0, 1},
+    {TSectionKind::Object, "transparent", 0, 1},
+    {TSectionKind::Object, "transparenttype", 0, 2},
+    {TSectionKind::Object, "refreshframe", 0, 1},
+    {TSectionKind::Object, "poslefttype", 0, 5},
+    {TSectionKind::Object, "postoptype", 0, 5},
+    {TSectionKind::Object, "motion", 0, 9, 8},
+    {TSectionKind::Object, "initialdir", 0, 8},
+    {TSectionKind::Object, "motionareatype", 0, 1},
+    {TSectionKind::Object, "restrictarea", 0, 1},
+    {TSectionKind::Object, "objfacing", 0, 1},
+    {TSectionKind::Object, "dirflip", 0, 1},
+    {TSectionKind::Object, "opacity", 0, 10},
+    {TSectionKind::Object, "displaydurationtype", 0, 2},
+    {TSectionKind::Object, "redisplay", 0, 1},
+    {TSectionKind::Object, "resetpos", 0, 1},
+    {TSectionKind::Object, "appeareffect", 0, 1},
+    {TSectionKind::Object, "disappeareffect", 0, 1},
+};
+
+std::string RangeText(const TKeyRange& r) {
+  if (r.Gap >= 0) return std::to_string(r.Min) + " to " + std::to_string(r.Gap - 1) + " or " + std::to_string(r.Max);
+  if (r.Max == r.Min + 1) return std::to_string(r.Min) + " or " + std::to_string(r.Max);
+  return std::to_string(r.Min) + " to " + std::to_string(r.Max);
+}
+
+// The layer colours as a mask is painted in them, for messages.
+constexpr char LayerColourNames[] = "#FF0000, #FF00FF, #0000FF, #00FFFF, #00FF00, #FFFF00";
+
 std::string SizeText(const TBitmap32& b) { return std::to_string(b.Width()) + " x " + std::to_string(b.Height()); }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -147,12 +199,16 @@ TBitmap32 ShrinkTo(const TBitmap32& picture, int width, int height) {
 
 TSceneFile::TSceneFile(const std::string& scenePath, const std::string& projectPath, TProgress progress)
     : FScenePath(scenePath), FProgress(std::move(progress)) {
+  std::error_code ec;
+  if (fs::is_directory(scenePath, ec)) Fail("", "", "this is a folder; a scene file such as SCENE.ini is expected");
   std::string text = ReadWholeFile(scenePath);
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // a UTF-8 byte order mark
+  CheckLayout(text);
   FDocument.SetText(text);
   FSceneFolder = fs::absolute(fs::path(scenePath)).parent_path();
   FProjectFolder = fs::absolute(fs::path(projectPath)).parent_path();
   CheckSections();
+  CheckRanges();
   ReadText();
   ReadPictures();
   ReadLayers();
@@ -167,6 +223,44 @@ void TSceneFile::Fail(const std::string& section, const std::string& key, const 
   if (!section.empty()) where += " [" + section + "]";
   if (!key.empty()) where += " " + key + ":";
   throw std::runtime_error(where + " " + problem);
+}
+
+void TSceneFile::CheckLayout(const std::string& text) const {
+  const std::string expected =
+      "this is not a scene description: a UTF-8 ini file with a [Scene] section is expected (docs/scene-ini.md)";
+  if (text.find('\0') != std::string::npos) Fail("", "", expected);
+  // The reader skips lines before the first section: a key there would be lost.
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    const std::string trimmed(TIniDocument::Trim(line));
+    if (trimmed.empty() || trimmed[0] == ';') continue;
+    if (trimmed[0] == '[') return;
+    if (trimmed.find('=') == std::string::npos) Fail("", "", expected);
+    Fail("", "", "line " + std::to_string(number) + " \"" + trimmed +
+                     "\" comes before the first section; every key belongs to a section such as [Scene]");
+  }
+  Fail("", "", expected);
+}
+
+void TSceneFile::CheckRanges() const {
+  for (const std::string& section : FDocument.Sections()) {
+    const TSectionKind kind = ClassifySection(section).Kind;
+    for (const auto& [key, value] : FDocument.SectionValues(section)) {
+      const std::string lower = Lower(key);
+      if (kind == TSectionKind::Weather && lower == "kind") {
+        if (WeatherKindNames.count(Lower(value))) continue;
+        if (!TIniDocument::ParseInteger(value))
+          Fail(section, key, "\"" + value + "\" is not a weather kind: none, snow or rain (or 0, 1, 2)");
+      }
+      for (const TKeyRange& range : KeyRanges) {
+        if (range.Kind != kind || lower != range.Key) continue;
+        const int32_t number = Integer(section, key, 0);
+        if (number < range.Min || number > range.Max || number == range.Gap)
+          Fail(section, key, std::to_string(number) + " is outside its range, " + RangeText(range));
+      }
+    }
+  }
 }
 
 void TSceneFile::CheckSections() {
@@ -218,6 +312,7 @@ fs::path TSceneFile::ExistingFile(const std::string& section, const std::string&
   fs::path path(name);
   if (path.is_relative()) path = FSceneFolder / path;
   std::error_code ec;
+  if (fs::is_directory(path, ec)) Fail(section, key, "\"" + path.string() + "\" is a folder; a file is expected");
   if (!fs::is_regular_file(path, ec)) Fail(section, key, "the file \"" + path.string() + "\" does not exist");
   return path.lexically_normal();
 }
@@ -249,6 +344,10 @@ void TSceneFile::ReadPictures() {
   TBitmap32 mask;
   if (FDocument.ValueExists("Scene", "Mask")) {
     const fs::path maskFile = ExistingFile("Scene", "Mask");
+    if (PictureFormatOf(maskFile.string()) == TPictureFormat::Jpeg)
+      Fail("Scene", "Mask",
+           "the mask \"" + maskFile.string() +
+               "\" is a JPEG, whose lossy compression shifts the layer colours; paint it as PNG, GIF or BMP");
     TBitmap32 picture;
     try {
       picture = LoadPictureFile(maskFile.string());
@@ -260,6 +359,10 @@ void TSceneFile::ReadPictures() {
            "the mask \"" + maskFile.string() + "\" is " + SizeText(picture) + " pixels but the background \"" +
                backgroundFile.string() + "\" is " + SizeText(background));
     mask = PictureToAreaMask(picture);
+    const auto counts = CountLayerPixels(mask);
+    if (counts[0] == int64_t(mask.Width()) * mask.Height())
+      Fail("Scene", "Mask",
+           "the mask \"" + maskFile.string() + "\" has no pixel in any layer colour (" + LayerColourNames + ")");
   }
 
   // The design size: both pictures scaled to it when it differs.
@@ -345,6 +448,11 @@ void TSceneFile::ReadSounds() {
     }
     if (gap) Fail(s, "", "follows a missing sound section: the sounds are numbered from 1 without gaps");
     SoundSlot& slot = FProject.Sounds[size_t(n - 1)];
+    try {
+      CheckSoundFile(ExistingFile(s, "File"));
+    } catch (const std::runtime_error& e) {
+      Fail(s, "File", e.what());
+    }
     slot.SoundFile = Utf8ToCp1252(StoredName(ExistingFile(s, "File")));
     if (slot.SoundFile.size() > size_t(TFileWriter::MaxSoundFileLength))
       Fail(s, "File", "the stored name \"" + StoredName(ExistingFile(s, "File")) + "\" is longer than 255 bytes");
@@ -370,6 +478,11 @@ void TSceneFile::ReadObjects() {
     const std::string type = Text(s, "ObjType");
     if (type != "GIF" && type != "IMG") Fail(s, "ObjType", "\"" + type + "\" is neither GIF nor IMG");
     const fs::path file = ExistingFile(s, "Filename");
+    try {
+      CheckObjectPicture(file, type == "GIF" ? TObjectPicture::Animation : TObjectPicture::Still);
+    } catch (const std::runtime_error& e) {
+      Fail(s, "Filename", e.what());
+    }
     TIniDocument single;
     const std::string target = "Obj" + std::to_string(position);
     for (const auto& [key, value] : FDocument.SectionValues(s)) {

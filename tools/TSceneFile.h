@@ -32,7 +32,11 @@ public:
   static constexpr int JpegQuality = 92;
 
 private:
+  // Refuses a file that is no scene description, and a key before the first section.
+  void CheckLayout(const std::string& text) const;
   void CheckSections();
+  // Refuses values outside the documented range of their key.
+  void CheckRanges() const;
   void ReadText();
   void ReadPictures();
   void ReadLayers();

@@ -6,6 +6,10 @@
 #include <fstream>
 
 #include "objects/TAnimObjects.h"
+#include "platform/Cp1252.h"
+#include "platform/PathNames.h"
+#include "platform/TIniDocument.h"
+#include "project/TFileLoader.h"
 #include "startup/ResourceContainer.h"
 
 namespace velmora::tools {
@@ -42,6 +46,37 @@ std::optional<TScreenSize> ParseSize(const std::string& text) {
   auto h = ParseInteger(text.substr(x + 1), 1, 16384);
   if (!w || !h) return std::nullopt;
   return TScreenSize{static_cast<int>(*w), static_cast<int>(*h)};
+}
+
+std::filesystem::path LocateProjectFile(const std::string& stored, const std::filesystem::path& projectFolder) {
+  const bool windows = stored.find('\\') != std::string::npos || (stored.size() >= 2 && stored[1] == ':');
+  const std::filesystem::path path = windows ? std::filesystem::path(BareFileName(stored)) : std::filesystem::path(stored);
+  return (path.is_absolute() ? path : projectFolder / path).lexically_normal();
+}
+
+void FindPicturesBesideProject(TProject& project, const std::string& projectFile) {
+  // The stored names: the objects have already turned a name that does not
+  // exist from here into one in the shared images folder.
+  TFileLoader loader;
+  try {
+    loader.Load(projectFile);
+  } catch (const std::exception&) {
+    return;
+  }
+  const TIniDocument definitions(Cp1252ToUtf8(loader.ObjectsText));
+  const std::filesystem::path folder = std::filesystem::path(projectFile).parent_path();
+  TAnimObjects& objects = *project.Objects;
+  // Object i reads the section of its own position.
+  for (int32_t i = 0; i < objects.Count(); ++i) {
+    TAnimObject& object = objects[i];
+    if (!object.PictureFileName()) continue;
+    const std::string stored = definitions.ReadString("Obj" + std::to_string(i), "Filename", "");
+    if (stored.empty()) continue;
+    // One that is not there either keeps the player's own resolution.
+    const std::filesystem::path beside = LocateProjectFile(stored, folder);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(beside, ec)) object.SetPictureFileName(beside.string());
+  }
 }
 
 TToolScene::TToolScene(TManualClock& clock, uint32_t seed) : FClock(clock), FObjectSeeds(seed ^ 0x5EEDF00Du) {
@@ -102,9 +137,17 @@ bool TToolScene::Load(const std::string& fileName) {
       FError = fileName + ": the container names no project file";
       return false;
     }
-  } else if (!FProject->LoadFromFile(fileName)) {
-    FError = fileName + ": " + FProject->LoadError();
-    return false;
+  } else {
+    // As for a saver: the stored names are looked for beside the project
+    // right after reading, so only what goes wrong after that is told.
+    FTellObjects = false;
+    const bool loaded = FProject->LoadFromFile(fileName);
+    FTellObjects = true;
+    if (!loaded) {
+      FError = fileName + ": " + FProject->LoadError();
+      return false;
+    }
+    FindPicturesBesideProject(*FProject, fileName);
   }
   if (!FProject->LoadError().empty()) {
     FError = fileName + ": " + FProject->LoadError();

@@ -3,6 +3,7 @@
 // file or unpacked from a saver file, with its objects stepped on the caller's
 // thread from a virtual clock and every generator seeded from one number, then
 // scaled to a screen size as the saver would scale it.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,16 @@ struct TScreenSize {
 std::optional<TScreenSize> ParseSize(const std::string& text);
 // A whole number from min to max, nothing else in the text.
 std::optional<long long> ParseInteger(const std::string& text, long long min, long long max);
+
+// Where a file name stored in a project is found, as pack finds it: relative
+// to the project's folder; a Windows path by its bare name in that folder.
+std::filesystem::path LocateProjectFile(const std::string& stored, const std::filesystem::path& projectFolder);
+
+// Points the objects of a project just read from projectFile at their
+// pictures beside it (LocateProjectFile of each stored name, where such a
+// file exists), so that a project in another folder shows its objects as it
+// does in its own.
+void FindPicturesBesideProject(TProject& project, const std::string& projectFile);
 
 class TToolScene {
 public:

@@ -29,6 +29,7 @@ void Usage(FILE* out) {
       "                          make a saver: the engine with the project appended\n"
       "  extract SAVER --out DIR [--force]\n"
       "                          write every resource of a saver into DIR\n"
+      "  --version               the version of velmora-tool\n"
       "\n"
       "velmora-tool COMMAND --help tells the options of COMMAND.\n",
       out);
@@ -57,7 +58,11 @@ int main(int argc, char** argv) {
     Usage(stdout);
     return 0;
   }
-  std::fprintf(stderr, "velmora-tool: unknown command '%s'\n", command.c_str());
-  Usage(stderr);
+  if (command == "--version") {
+    std::printf("velmora-tool %s\n", VELMORA_VERSION);
+    return 0;
+  }
+  std::fprintf(stderr, "velmora-tool: unknown command '%s' (velmora-tool --help lists the commands)\n",
+               command.c_str());
   return 2;
 }

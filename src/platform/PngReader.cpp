@@ -123,6 +123,8 @@ void CheckHeaderSize(const uint8_t* data, size_t size) {
 // so a few bytes announcing 1.9 GB would cost that memory before the file is
 // found short. The pixel data is streamed: a cut IDAT keeps libpng's handling.
 void CheckChunkLengths(const uint8_t* data, size_t size) {
+  static constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size < 8 || std::memcmp(data, Signature, 8) != 0) return;  // not a PNG at all: libpng reports it
   size_t at = 8;  // after the signature
   while (at <= size && size - at >= 8) {
     const uint32_t length = ReadBe32(data + at);

@@ -19,8 +19,9 @@ static_assert(std::endian::native == std::endian::little,
 namespace {
 
 struct TPngSink {
-  FILE* File;
+  FILE* File;  // or, when null, Bytes
   char Message[256];
+  std::vector<uint8_t>* Bytes = nullptr;
 };
 
 [[noreturn]] void OnPngWriteError(png_structp png, png_const_charp message) {
@@ -33,6 +34,10 @@ void OnPngWriteWarning(png_structp, png_const_charp) {}
 
 void OnPngWrite(png_structp png, png_bytep data, size_t count) {
   auto* sink = static_cast<TPngSink*>(png_get_io_ptr(png));
+  if (!sink->File) {
+    sink->Bytes->insert(sink->Bytes->end(), data, data + count);
+    return;
+  }
   if (std::fwrite(data, 1, count, sink->File) != count) png_error(png, std::strerror(errno));
 }
 
@@ -68,9 +73,10 @@ bool EncodePng(png_structp png, png_infop info, TPngSink& sink, const TBitmap32&
   return true;
 }
 
-// Writes the PNG into an open file; returns the reason of a failure, empty on success.
-std::string WriteTo(FILE* file, const TBitmap32& bitmap, TPngAlpha alpha) {
-  TPngSink sink{file, {}};
+// Writes the PNG into an open file (or, without one, into bytes); returns the
+// reason of a failure, empty on success.
+std::string WriteTo(FILE* file, const TBitmap32& bitmap, TPngAlpha alpha, std::vector<uint8_t>* bytes = nullptr) {
+  TPngSink sink{file, {}, bytes};
   TPngWriteHandles handles;
   handles.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, &OnPngWriteError, &OnPngWriteWarning);
   if (!handles.Png) return "out of memory";
@@ -110,6 +116,14 @@ void WritePng(const TBitmap32& bitmap, const std::string& path, TPngAlpha alpha)
     unlink(temporary.c_str());
     throw fail(reason);
   }
+}
+
+std::vector<uint8_t> PngBytes(const TBitmap32& bitmap, TPngAlpha alpha) {
+  if (bitmap.Empty()) throw std::runtime_error("cannot encode PNG: the bitmap is empty");
+  std::vector<uint8_t> bytes;
+  const std::string reason = WriteTo(nullptr, bitmap, alpha, &bytes);
+  if (!reason.empty()) throw std::runtime_error("cannot encode PNG: " + reason);
+  return bytes;
 }
 
 }  // namespace velmora

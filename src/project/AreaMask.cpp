@@ -17,10 +17,10 @@ void DecodeAreaMask(const TDynIntArray& MaskCode, TBitmap32& Bitmap) {
   const int64_t width = MaskCode[0];
   const int64_t height = MaskCode[1];
   if (width < 0 || height < 0)
-    throw std::runtime_error("Area mask has a negative size " + std::to_string(width) + " x " +
+    throw std::runtime_error("the project is damaged: its area mask has a negative size " + std::to_string(width) + " x " +
                              std::to_string(height));
   if (width * height > MaxPicturePixels)
-    throw std::runtime_error("Area mask of " + std::to_string(width) + " x " + std::to_string(height) +
+    throw std::runtime_error("the project is damaged: its area mask of " + std::to_string(width) + " x " + std::to_string(height) +
                              " pixels is too large");
 
   // The bitmap's rows are contiguous, so a run that crosses the end of a row
@@ -34,7 +34,7 @@ void DecodeAreaMask(const TDynIntArray& MaskCode, TBitmap32& Bitmap) {
     const int64_t count = v / 10;
     if (count <= 0) continue;
     if (count > total - position)
-      throw std::runtime_error("Area mask runs cover more than its " + std::to_string(width) + " x " +
+      throw std::runtime_error("the project is damaged: the runs of its area mask cover more than its " + std::to_string(width) + " x " +
                                std::to_string(height) + " pixels");
     std::fill_n(pixels + position, count, MaskIndexToColor(v % 10));
     position += count;

@@ -38,7 +38,7 @@ constexpr int MaskColorToIndex(TColor32 c) {
 
 // Sizes the bitmap to MaskCode[0] x MaskCode[1] and fills it from the runs
 // (value v: v div 10 pixels of layer v mod 10, row after row). Throws
-// std::runtime_error for a negative size, more than 64 megapixels, or runs
+// std::runtime_error ("the project is damaged: ...") for a negative size, more than 64 megapixels, or runs
 // that add up to more pixels than the mask holds (nothing beyond it is
 // written). Fewer than two integers give an empty mask. Layer numbers 7 to 9
 // read as no layer; pixels no run reaches belong to no layer.

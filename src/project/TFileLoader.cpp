@@ -104,7 +104,11 @@ void TFileLoader::Load(const std::string& FileName) {
   });
   ReadField("area mask", [&] {
     const int32_t n = stream.ReadInt();
-    if (n < 0) throw std::runtime_error("Negative length " + std::to_string(n));
+    if (n < 0)
+      throw std::runtime_error("the project is damaged: its area mask has a negative length " + std::to_string(n));
+    if (int64_t(n) * 4 > stream.Size() - stream.Position())
+      throw std::runtime_error("the project is damaged: its area mask of " + std::to_string(n) +
+                               " numbers runs past the end of the file");
     // One block read of 4 x N bytes, checked against the file before allocating.
     std::vector<uint8_t> bytes;
     stream.ReadToStream(bytes, int64_t(n) * 4);

@@ -14,7 +14,8 @@ TMyStream::TMyStream(const std::string& FileName) : FFile(std::fopen(FileName.c_
   if (!FFile) throw std::runtime_error("Cannot open file \"" + FileName + "\": " + std::strerror(errno));
   struct stat st{};
   if (::fstat(::fileno(FFile.get()), &st) != 0 || !S_ISREG(st.st_mode))
-    throw std::runtime_error("Cannot open file \"" + FileName + "\": not a regular file");
+    throw std::runtime_error("Cannot open file \"" + FileName + "\": " +
+                             (S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "not a regular file"));
   FSize = st.st_size;
 }
 

@@ -286,12 +286,16 @@ TEST(PictureLoaderTest, ErrorsNameTheFileAndTheReason) {
   TempDir dir;
   WriteFresh(dir / "png-named.gif", ReadBytes(Picture("png-rgb.png")));
   WriteFresh(dir / "picture.tga", ReadBytes(Picture("png-rgb.png")));
+  // A sound named as a PNG: its chunks are not taken for a PNG's.
+  WriteFresh(dir / "sound.png", {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+                                 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0});
   const struct {
     std::string Path, Reason;
   } cases[] = {
       {dir / "missing.png", "No such file"},
       {dir / "picture.tga", "unknown picture format"},
       {dir / "png-named.gif", "GIF"},
+      {dir / "sound.png", "PNG: Not a PNG file"},
       {dir.Path().string() + "/.", "unknown picture format"},
   };
   for (const auto& c : cases) {

@@ -47,6 +47,15 @@ TEST(PngWriterTest, RgbaReadsBackIdentically) {
     }
 }
 
+// The bytes in memory are the file's bytes.
+TEST(PngWriterTest, PngBytesAreTheFileWritten) {
+  TempDir dir;
+  const TBitmap32 bitmap = Sample(37, 23);
+  WritePng(bitmap, dir / "out.png", TPngAlpha::Keep);
+  EXPECT_EQ(PngBytes(bitmap, TPngAlpha::Keep), testsupport::ReadBytes(dir / "out.png"));
+  EXPECT_THROW(PngBytes(TBitmap32()), std::runtime_error);
+}
+
 TEST(PngWriterTest, RgbDropsTheAlphaOnly) {
   TempDir dir;
   const TBitmap32 bitmap = Sample(37, 23);

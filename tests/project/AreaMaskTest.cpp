@@ -81,9 +81,15 @@ TEST(DecodeAreaMask, RefusesBadSizesAndOverflowingRuns) {
       {{0, 5, 11}, "no room at all"},
       {{2147483647, 0, 11}, "an empty mask with a run"},
   };
+  // Each says the project is damaged (not a bare number).
   for (const auto& c : cases) {
     TBitmap32 mask;
-    EXPECT_THROW(DecodeAreaMask(c.Code, mask), std::runtime_error) << c.Why;
+    try {
+      DecodeAreaMask(c.Code, mask);
+      ADD_FAILURE() << c.Why << ": no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("the project is damaged: ", 0), 0u) << c.Why << ": " << e.what();
+    }
   }
   // The pixels before the overflow were written, nothing after.
   TBitmap32 mask;

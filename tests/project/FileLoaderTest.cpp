@@ -211,8 +211,9 @@ TEST_F(FileLoaderTest, BadLengthsFailTheLoadWithoutHugeAllocations) {
                {titleAt, 0x7FFFFFFF, "Read beyond end of file (title)"},
                {thumbAt, -20, "Negative length -20 (thumbnail)"},
                {thumbAt, 0x7FFFFFF0, "Read beyond end of file (thumbnail)"},
-               {maskAt, -2, "Negative length -2 (area mask)"},
-               {maskAt, 0x40000000, "Read beyond end of file (area mask)"},
+               {maskAt, -2, "the project is damaged: its area mask has a negative length -2 (area mask)"},
+               {maskAt, 0x40000000,
+                "the project is damaged: its area mask of 1073741824 numbers runs past the end of the file (area mask)"},
                {backAt, -1, "Negative length -1 (background)"}};
   for (const auto& c : cases) EXPECT_EQ(Load(patchInt(bytes, c.At, c.Value)), c.Expect) << c.At;
 
@@ -256,5 +257,10 @@ TEST(TMyStream, ReadsExactlyOrThrows) {
   EXPECT_EQ(s.ReadInt(), -2);
   EXPECT_THROW(s.ReadInt(), std::runtime_error);
   EXPECT_THROW(TMyStream(dir / "missing"), std::runtime_error);
-  EXPECT_THROW(TMyStream(dir.Path().string()), std::runtime_error);  // a folder
+  try {
+    TMyStream folder(dir.Path().string());
+    ADD_FAILURE() << "a folder opened as a file";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("it is a folder, not a file"), std::string::npos) << e.what();
+  }
 }

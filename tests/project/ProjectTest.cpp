@@ -143,7 +143,8 @@ TEST_F(ProjectTest, FailedLoadsReturnFalseAndKeepTheEarlierSteps) {
   file.Background = MakeJpeg(dir.Path().string(), 20, 10);
   file.MaskCode = {20, 10, 2010};
   EXPECT_FALSE(Load());
-  EXPECT_NE(project.LoadError().find("Area mask runs"), std::string::npos) << project.LoadError();
+  EXPECT_NE(project.LoadError().find("the project is damaged: the runs of its area mask"), std::string::npos)
+      << project.LoadError();
 
   EXPECT_FALSE(project.LoadFromFile(dir / "missing.zqp"));
   EXPECT_NE(project.LoadError().find("missing.zqp"), std::string::npos);

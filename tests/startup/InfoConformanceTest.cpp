@@ -671,8 +671,9 @@ TEST_F(InfoConformance, ObjectTextQuirks) {
                  R"( "RefreshFrame": null, "DisplayDurationCycle": 10, "OffScreenEdges": "", )" +
                  defaults + "}",
              "Obj100 as object 3");
-  // Each still picture not found tells its new path; GIFs stay silent.
-  EXPECT_EQ(r.Err, images + "\n" + images + "pic.PnG\n");
+  // The new paths are in the report; no bare path line goes to stderr (the
+  // objects' own telling of them is tested with the objects).
+  EXPECT_EQ(r.Err, "");
 }
 
 // Picture names: an existing file (relative to the current folder, or
@@ -698,7 +699,7 @@ TEST_F(InfoConformance, PictureNamesFoundOrRebuilt) {
                  R"(, "TransparentType": 1}, {"FileName": )" + Quote(images + "pics") +
                  R"(, "TransparentType": 1}, {"FileName": )" + Quote(images + "z.gif") + R"(, "TransparentType": 0}])",
              "Objects");
-  EXPECT_EQ(r.Err, images + "pics\n");
+  EXPECT_EQ(r.Err, "");
 }
 
 // The legacy sound goes to the first free slot with PlayMode 0, unless it is

@@ -198,8 +198,9 @@ TEST_F(InfoToolTest, ConvertsTheTextAndReadsTheObjectQuirks) {
   EXPECT_EQ(img["OffScreenEdges"].S, "TBLR");
   EXPECT_EQ(img["Opacity"].N, 10);
   EXPECT_EQ(img["StepSpeed"].N, 10);
-  // The still picture not found is told on stderr.
-  EXPECT_NE(lastErr.find(ToolImagesFolder()), std::string::npos) << lastErr;
+  // The still picture not found is not told as a bare path line: info never
+  // starts the objects, so it has nothing to say about it.
+  EXPECT_EQ(lastErr, "");
 }
 
 // A saver: executable bytes, a "|" byte, then the container. The header and the

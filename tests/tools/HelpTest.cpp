@@ -82,7 +82,6 @@ struct TErrorCase {
 
 const TErrorCase ErrorCases[] = {
     {"velmora-tool", "", "velmora-tool: COMMAND is missing"},
-    {"velmora-tool", "frobnicate", "velmora-tool: unknown command 'frobnicate'"},
     {"velmora-tool", "info --bogus in.zqp", "velmora-tool info: unknown option --bogus"},
     {"velmora-tool", "info", "velmora-tool info: FILE is missing"},
     {"velmora-tool", "render in.zqp --out frames --frames", "velmora-tool render: --frames needs a count from 0 to 1000000"},
@@ -116,6 +115,21 @@ TEST(HelpTest, AWrongCommandLineNamesTheProblemThenTheUsageAndFails) {
     EXPECT_NE(r.Err.find("\nUsage: "), std::string::npos) << what << "\n" << r.Err;
     EXPECT_TRUE(FolderIsEmpty(dir)) << what;
   }
+}
+
+// An unknown command is one line that points to --help, not the whole usage;
+// --version prints the program's name and version.
+TEST(HelpTest, UnknownCommandIsOneLineAndVersionIsPrinted) {
+  TempDir dir;
+  TRun unknown = RunIn(dir, "velmora-tool", "frobnicate");
+  EXPECT_EQ(unknown.ExitCode, 2);
+  EXPECT_EQ(unknown.Out, "");
+  EXPECT_EQ(unknown.Err, "velmora-tool: unknown command 'frobnicate' (velmora-tool --help lists the commands)\n");
+  TRun version = RunIn(dir, "velmora-tool", "--version");
+  EXPECT_EQ(version.ExitCode, 0) << version.Err;
+  EXPECT_EQ(version.Out, "velmora-tool 1.0.0\n");
+  EXPECT_EQ(version.Err, "");
+  EXPECT_TRUE(FolderIsEmpty(dir));
 }
 
 }  // namespace

@@ -86,6 +86,10 @@ protected:
     Shell("/usr/bin/convert -delay 10 -size 16x16 xc:red xc:blue -loop 0 '" + d + "art/blink.gif'");
     Shell("sox -n -r 22050 -b 16 -c 1 '" + d + "audio/bell.wav' synth 0.1 sine 880");
     Shell("sox -n -r 22050 -b 16 -c 1 '" + d + "audio/drip.wav' synth 0.1 sine 440");
+    // Files that are not what their names say, and a mask a step off every layer colour.
+    fs::copy_file(shared->Path() / "audio/bell.wav", shared->Path() / "art/not-a-picture.png");
+    fs::copy_file(shared->Path() / "art/photo.jpg", shared->Path() / "audio/not-a-sound.wav");
+    Shell("/usr/bin/convert -size 64x48 xc:'#FE0000' PNG24:'" + d + "art/off-mask.png'");
   }
   static void TearDownTestSuite() {
     delete shared;
@@ -278,19 +282,19 @@ std::vector<TRoundTrip> RoundTrips() {
         {"Objects.1.OffScreenEdges", std::string("TBLR")},
         {"Objects.1.PosLeft", int64_t(100)},
         {"Objects.1.StepSpeed", int64_t(10)}}},
-      {"old-style values at their limits",
+      {"values at the ends of their ranges",
        "[Scene]\nBackground=art/photo.jpg\n"
-       "[Layer6]\nAmplitude=2147483647\nFrequency=-2147483648\nWaveSpeed=0\nDirection=99\nWaveLength=1\n"
+       "[Layer6]\nAmplitude=2147483647\nFrequency=-2147483648\nWaveSpeed=0\nDirection=5\nWaveLength=1\n"
        "Jitter=2147483647\n"
        "[Weather]\nKind=1\nCount=1000\nSpeedIndex=20\nSizeOrAngle=2147483647\nDropLength=0\nOpacity=10\n"
        "[Sound1]\nFile=audio/bell.wav\nPlayMode=0\nInterval1=-2147483648\nInterval2=2147483647\n"
-       "[Obj0]\nObjType=IMG\nFilename=art/sun.png\nMotion=255\nObjFacing=255\nTransparentType=255\n"
+       "[Obj0]\nObjType=IMG\nFilename=art/sun.png\nMotion=9\nObjFacing=0\nTransparentType=2\n"
        "InitialDir=0\nOpacity=0\nPosLeft=2147483647\nPosTop=-2147483648\nOffScreenOpt=\n"
        "TransparentColor=0x7FFFFFFF\n",
        {{"WaveParams.5.Amplitude", int64_t(2147483647)},
         {"WaveParams.5.Frequency", int64_t(-2147483648LL)},
         {"WaveParams.5.WaveSpeed", int64_t(0)},
-        {"WaveParams.5.Direction", int64_t(99)},
+        {"WaveParams.5.Direction", int64_t(5)},
         {"WaveParams.5.WaveLength", int64_t(1)},
         {"WaveParams.5.Jitter", int64_t(2147483647)},
         {"Weather.Kind", int64_t(1)},
@@ -300,9 +304,9 @@ std::vector<TRoundTrip> RoundTrips() {
         {"Weather.Opacity", int64_t(10)},
         {"Sounds.0.Interval1", int64_t(-2147483648LL)},
         {"Sounds.0.Interval2", int64_t(2147483647)},
-        {"Objects.0.Motion", int64_t(255)},
-        {"Objects.0.ObjFacing", int64_t(255)},
-        {"Objects.0.TransparentType", int64_t(255)},
+        {"Objects.0.Motion", int64_t(9)},
+        {"Objects.0.ObjFacing", int64_t(0)},
+        {"Objects.0.TransparentType", int64_t(2)},
         {"Objects.0.Opacity", int64_t(0)},
         {"Objects.0.PosLeft", int64_t(2147483647)},
         {"Objects.0.PosTop", int64_t(-2147483648LL)},
@@ -391,6 +395,36 @@ TEST_F(MakeProjectTest, RefusesBrokenScenesWithAClearMessageAndNoOutput) {
       {"sound after a gap", "[Scene]\nBackground=art/photo.jpg\n[Sound2]\nFile=audio/bell.wav\n",
        "out/scene.zqp", {"[Sound2]", "gaps"}},
       {"not a picture", "[Scene]\nBackground=scene.ini\n", "out/scene.zqp", {"[Scene] Background", "scene.ini"}},
+      {"a folder for a picture", "[Scene]\nBackground=art\n", "out/scene.zqp", {"[Scene] Background", "is a folder"}},
+      {"an object picture that does not decode", "[Scene]\nBackground=art/photo.jpg\n[Obj0]\nObjType=IMG\n"
+       "Filename=art/not-a-picture.png\n", "out/scene.zqp", {"[Obj0] Filename", "not-a-picture.png"}},
+      {"an animation that is no GIF", "[Scene]\nBackground=art/photo.jpg\n[Obj0]\nObjType=GIF\n"
+       "Filename=art/sun.png\n", "out/scene.zqp", {"[Obj0] Filename", "sun.png", "GIF"}},
+      {"a sound that is no audio", "[Scene]\nBackground=art/photo.jpg\n[Sound1]\nFile=audio/not-a-sound.wav\n",
+       "out/scene.zqp", {"[Sound1] File", "not-a-sound.wav", "not a sound file"}},
+      {"fall speed out of range", "[Scene]\nBackground=art/photo.jpg\n[Weather]\nSpeedIndex=50\n", "out/scene.zqp",
+       {"[Weather] SpeedIndex", "50", "0 to 20"}},
+      {"motion out of range", "[Scene]\nBackground=art/photo.jpg\n" + objects + "Motion=10\n", "out/scene.zqp",
+       {"[Obj0] Motion", "10", "0 to 7 or 9"}},
+      {"the motion without a meaning", "[Scene]\nBackground=art/photo.jpg\n" + objects + "Motion=8\n",
+       "out/scene.zqp", {"[Obj0] Motion", "8", "0 to 7 or 9"}},
+      {"object opacity out of range", "[Scene]\nBackground=art/photo.jpg\n" + objects + "Opacity=11\n",
+       "out/scene.zqp", {"[Obj0] Opacity", "11", "0 to 10"}},
+      {"wave direction out of range", "[Scene]\nBackground=art/photo.jpg\n[Layer3]\nDirection=6\n", "out/scene.zqp",
+       {"[Layer3] Direction", "6", "0 to 5"}},
+      {"a flag that is neither 0 nor 1", "[Scene]\nBackground=art/photo.jpg\n[Layer1]\nReflection=2\n",
+       "out/scene.zqp", {"[Layer1] Reflection", "2", "0 or 1"}},
+      {"play mode out of range", "[Scene]\nBackground=art/photo.jpg\n[Sound1]\nFile=audio/bell.wav\nPlayMode=3\n",
+       "out/scene.zqp", {"[Sound1] PlayMode", "3", "0 to 2"}},
+      {"a misspelt weather kind", "[Scene]\nBackground=art/photo.jpg\n[Weather]\nKind=rian\n", "out/scene.zqp",
+       {"[Weather] Kind", "\"rian\"", "none, snow or rain"}},
+      {"a key before the first section", "; a comment\nTitle=Lake\n[Scene]\nBackground=art/photo.jpg\n",
+       "out/scene.zqp", {"line 2", "\"Title=Lake\"", "before the first section"}},
+      {"a mask in no layer colour", "[Scene]\nBackground=art/photo.jpg\nMask=art/off-mask.png\n", "out/scene.zqp",
+       {"[Scene] Mask", "off-mask.png", "no pixel in any layer colour",
+        "#FF0000, #FF00FF, #0000FF, #00FFFF, #00FF00, #FFFF00"}},
+      {"a JPEG mask", "[Scene]\nBackground=art/photo.png\nMask=art/photo.jpg\n", "out/scene.zqp",
+       {"[Scene] Mask", "photo.jpg", "JPEG", "lossy"}},
   };
   for (const TRefusal& c : refusals) {
     SCOPED_TRACE(c.Name);
@@ -404,12 +438,110 @@ TEST_F(MakeProjectTest, RefusesBrokenScenesWithAClearMessageAndNoOutput) {
   }
 }
 
+// Sounds made by real encoders in every format the player plays are taken
+// without a word; files cut short are refused naming the file.
+TEST_F(MakeProjectTest, DecodesEverySoundAndRefusesOnesThatDoNot) {
+  const std::string a = (dir.Path() / "audio").string() + "/";
+  const std::string tone = "ffmpeg -loglevel error -y -f lavfi -i 'sine=frequency=440:duration=0.5' ";
+  Shell(tone + "-c:a libmp3lame '" + a + "tune.mp3'");
+  Shell(tone + "-c:a libvorbis '" + a + "tune.ogg'");
+  Shell(tone + "-c:a libopus '" + a + "tune.opus'");
+  Shell(tone + "'" + a + "tune.flac'");
+  Shell("sox -n -r 22050 -b 16 -c 1 '" + a + "drip.aiff' synth 0.1 sine 440");
+  // A one-note standard MIDI file: the header chunk, then one track.
+  const std::vector<uint8_t> track = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+  std::vector<uint8_t> midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0,
+                               uint8_t(track.size())};
+  midi.insert(midi.end(), track.begin(), track.end());
+  WriteBytes(a + "tune.mid", midi);
+  WriteBytes(a + "cut.mid", std::vector<uint8_t>(midi.begin(), midi.begin() + 20));
+  const std::vector<uint8_t> flac = ReadBytes(a + "tune.flac");
+  WriteBytes(a + "cut.flac", std::vector<uint8_t>(flac.begin(), flac.begin() + long(flac.size() / 3)));
+  const std::vector<uint8_t> ogg = ReadBytes(a + "tune.ogg");
+  WriteBytes(a + "cut.ogg", std::vector<uint8_t>(ogg.begin(), ogg.begin() + long(ogg.size() / 3)));
+
+  for (const char* name : {"tune.mp3", "tune.ogg", "tune.opus", "tune.flac", "drip.aiff", "tune.mid"}) {
+    SCOPED_TRACE(name);
+    ToolRun r = Make(std::string("[Scene]\nBackground=art/photo.jpg\n[Sound1]\nFile=audio/") + name + "\n");
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+  }
+  for (const char* name : {"cut.mid", "cut.flac", "cut.ogg"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dir.Path() / "out");
+    fs::create_directories(dir.Path() / "out");
+    ToolRun r = Make(std::string("[Scene]\nBackground=art/photo.jpg\n[Sound1]\nFile=audio/") + name + "\n");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find(std::string("[Sound1] File: the sound \"") + a + name + "\": it does not decode"),
+              std::string::npos) << r.Err;
+    EXPECT_TRUE(OutFiles().empty());
+  }
+}
+
+// The scene file itself: a folder, or a file of another kind.
+TEST_F(MakeProjectTest, RefusesASceneFileThatIsNoSceneDescription) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"art", "art: this is a folder; a scene file such as SCENE.ini is expected"},
+      {"art/photo.jpg", "art/photo.jpg: this is not a scene description: a UTF-8 ini file with a [Scene] section"},
+      {"audio/bell.wav", "audio/bell.wav: this is not a scene description"}};
+  for (const auto& [input, message] : cases) {
+    SCOPED_TRACE(input);
+    ToolRun r = Tool(dir.Path(), "make-project '" + input + "' --out out/scene.zqp");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err.rfind("velmora-tool make-project: " + message, 0), 0u) << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    EXPECT_TRUE(OutFiles().empty());
+  }
+}
+
+// A folder given where a file is expected is named as a folder by every command.
+TEST_F(MakeProjectTest, AFolderGivenForAFileSaysSo) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"make-project art --out out/scene.zqp", "art: this is a folder"},
+      {"pack art --out out/Lake.scr", "\"art\": it is a folder, not a file"},
+      {"render art --frames 1 --out out/frames", "\"art\": it is a folder, not a file"},
+      {"bench art --frames 1", "\"art\": it is a folder, not a file"},
+      {"info art", "art: Is a directory"},
+      {"extract art --out out/res", "\"art\" is a folder; a saver file is expected"}};
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(args);
+    ToolRun r = Tool(dir.Path(), args);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find(message), std::string::npos) << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    EXPECT_TRUE(OutFiles().empty());
+  }
+}
+
 TEST_F(MakeProjectTest, AFailedRunLeavesTheEarlierProjectAsItWas) {
   ASSERT_EQ(Make("[Scene]\nTitle=First\nBackground=art/photo.jpg\n").ExitCode, 0);
   const std::vector<uint8_t> before = ReadBytes((dir.Path() / "out/scene.zqp").string());
   ASSERT_EQ(Make("[Scene]\nTitle=Second\nBackground=art/photo.jpg\nMask=art/small-mask.png\n").ExitCode, 1);
   EXPECT_EQ(ReadBytes((dir.Path() / "out/scene.zqp").string()), before);
   EXPECT_EQ(OutFiles(), std::set<std::string>{"scene.zqp"});
+}
+
+// A project run from another folder finds its objects' pictures beside it, as
+// pack does: the sun is drawn, and nothing is printed on stderr (no bare path).
+TEST_F(MakeProjectTest, RenderBenchAndInfoFindThePicturesBesideTheProject) {
+  ASSERT_EQ(Make("[Scene]\nBackground=art/photo.jpg\n[Obj0]\nObjType=IMG\nFilename=art/sun.png\nPosLeft=32\n"
+                 "PosTop=24\n").ExitCode, 0);
+  // Two levels down: the stored "../art/sun.png" names no file from there.
+  const fs::path elsewhere = dir.Path() / "elsewhere" / "deeper";
+  fs::create_directories(elsewhere);
+  ToolRun render = Tool(elsewhere, "render ../../out/scene.zqp --frames 1 --out frames");
+  ASSERT_EQ(render.ExitCode, 0) << render.Err;
+  EXPECT_EQ(render.Err, "");
+  CommandResult pixel = testsupport::Run("/usr/bin/convert '" + (elsewhere / "frames/frame-0001.png").string() +
+                                         "' -format '%[pixel:p{32,24}]' info:");
+  EXPECT_EQ(pixel.Output, "srgb(255,208,64)") << "the object is not drawn";
+  ToolRun bench = Tool(elsewhere, "bench ../../out/scene.zqp --frames 2");
+  EXPECT_EQ(bench.ExitCode, 0) << bench.Err;
+  EXPECT_EQ(bench.Err, "");
+  ToolRun info = Tool(elsewhere, "info --json ../../out/scene.zqp");
+  EXPECT_EQ(info.ExitCode, 0) << info.Err;
+  EXPECT_EQ(info.Err, "");
+  EXPECT_EQ(JsonReader::Parse(info.Out)["Objects"][0]["FileName"].S, "../../art/sun.png");
 }
 
 TEST_F(MakeProjectTest, HelpAndUsage) {

@@ -160,7 +160,7 @@ struct TPackRefusal {
   std::vector<std::string> Message;
 };
 
-TEST_F(PackTest, RefusesMissingFilesWithAClearMessageAndNoOutput) {
+TEST_F(PackTest, RefusesMissingOrUndecodableFilesWithAClearMessageAndNoOutput) {
   const std::vector<TPackRefusal> refusals = {
       {"missing sound", [](PackTest& t) { fs::remove(t.In("scene/drip.aiff")); },
        "pack scene/Lake.zqp --out out/Lake.scr --engine engine --exe", {"sound slot 2", "drip.aiff", "not found"}},
@@ -181,6 +181,19 @@ TEST_F(PackTest, RefusesMissingFilesWithAClearMessageAndNoOutput) {
        {"no-folder/Lake.scr", "No such file or directory"}},
       {"volume out of range", [](PackTest&) {}, "pack scene/Lake.zqp --out out/Lake.scr --music-volume 101",
        {"--music-volume", "0 to 100"}},
+      {"a photo as music", [](PackTest&) {}, "pack scene/Lake.zqp --out out/Lake.scr --engine engine --music "
+       "scene/photo.jpg", {"music: the sound", "photo.jpg", "not a sound file"}},
+      {"a sound that is no audio",
+       [](PackTest& t) { fs::copy_file(t.In("scene/photo.jpg"), t.In("scene/drip.aiff"), fs::copy_options::overwrite_existing); },
+       "pack scene/Lake.zqp --out out/Lake.scr --engine engine", {"sound slot 2", "drip.aiff", "not a sound file"}},
+      {"an object picture that does not decode",
+       [](PackTest& t) { WriteText(t.In("scene/art/sun.png"), "not a picture"); },
+       "pack scene/Lake.zqp --out out/Lake.scr --engine engine", {"object 1 (Obj1)", "sun.png", "cannot read picture"}},
+      {"an animation that is no GIF",
+       [](PackTest& t) { fs::copy_file(t.In("scene/art/sun.png"), t.In("scene/bird.gif"), fs::copy_options::overwrite_existing); },
+       "pack scene/Lake.zqp --out out/Lake.scr --engine engine", {"object 0 (Obj0)", "bird.gif", "GIF"}},
+      {"a folder for the project", [](PackTest&) {}, "pack scene --out out/Lake.scr --engine engine",
+       {"\"scene\"", "it is a folder, not a file"}},
   };
   MakeProject();
   fs::copy(dir.Path() / "scene", dir.Path() / "clean", fs::copy_options::recursive);
@@ -195,6 +208,58 @@ TEST_F(PackTest, RefusesMissingFilesWithAClearMessageAndNoOutput) {
     for (const std::string& part : c.Message) EXPECT_NE(r.Err.find(part), std::string::npos) << part << " in " << r.Err;
     EXPECT_TRUE(Files("out").empty());
   }
+}
+
+// PNGs made see-through by a tRNS chunk (ImageMagick writes a palette for a
+// drawing of few colours, a colour key for PNG24) are stored as RGBA with that
+// transparency as alpha, and the saver draws the background around the disc.
+TEST_F(PackTest, StoresAPngTransparentThroughATrnsChunkAsRgba) {
+  const std::vector<std::pair<std::string, std::string>> cases = {{"palette", "PNG8"}, {"colour key", "PNG24"}};
+  // The same scene without the object gives the background to compare with.
+  WriteText(In("scene/bare.ini"), "[Scene]\nBackground=photo.jpg\n");
+  ASSERT_EQ(Tool("make-project scene/bare.ini --out scene/Bare.zqp").ExitCode, 0);
+  ASSERT_EQ(Tool("pack scene/Bare.zqp --out Bare.scr --engine engine").ExitCode, 0);
+  ASSERT_EQ(Tool("render Bare.scr --frames 1 --out bare").ExitCode, 0);
+  auto pixel = [&](const std::string& file, const std::string& at) {
+    return testsupport::Run("/usr/bin/convert '" + In(file) + "' -format '%[pixel:p{" + at + "}]' info:").Output;
+  };
+  for (const auto& [name, format] : cases) {
+    SCOPED_TRACE(name);
+    Shell("/usr/bin/convert -size 12x12 xc:none +antialias -fill '#FF0000' -draw 'circle 6,6 6,1' " + format + ":'" +
+          In("scene/disc.png") + "'");
+    // The colour type (palette 3, RGB 2: no alpha channel) and the tRNS chunk.
+    const Bytes png = ReadBytes(In("scene/disc.png"));
+    ASSERT_GT(png.size(), 26u);
+    ASSERT_EQ(png[25], format == "PNG8" ? 3 : 2) << "not the kind of PNG this case is about";
+    const std::string trns = "tRNS";
+    ASSERT_NE(std::search(png.begin(), png.end(), trns.begin(), trns.end()), png.end());
+    WriteText(In("scene/disc.ini"),
+              "[Scene]\nBackground=photo.jpg\n[Obj0]\nObjType=IMG\nFilename=disc.png\nPosLeft=24\nPosTop=16\n");
+    ASSERT_EQ(Tool("make-project scene/disc.ini --out scene/Disc.zqp").ExitCode, 0);
+    fs::remove_all(dir.Path() / "unpacked");
+    fs::remove_all(dir.Path() / "frames");
+    ToolRun pack = Tool("pack scene/Disc.zqp --out Disc.scr --engine engine");
+    ASSERT_EQ(pack.ExitCode, 0) << pack.Err;
+    EXPECT_NE(pack.Out.find("object 0 (Obj0): \"" + In("scene/disc.png") +
+                            "\" is transparent through a tRNS chunk; stored as RGBA with that transparency as alpha\n"),
+              std::string::npos) << pack.Out;
+    ASSERT_EQ(Tool("extract Disc.scr --out unpacked").ExitCode, 0);
+    const Bytes stored = ReadBytes(In("unpacked/disc.png"));
+    ASSERT_GT(stored.size(), 26u);
+    EXPECT_EQ(stored[25], 6) << "the stored picture is not RGBA";
+    EXPECT_EQ(pixel("unpacked/disc.png", "0,0"), "srgba(0,0,0,0)");
+    EXPECT_EQ(pixel("unpacked/disc.png", "6,6"), "srgba(255,0,0,1)");
+    // The saver as the player draws it: the corner of the object's square
+    // shows the background, the disc is red.
+    ASSERT_EQ(Tool("render Disc.scr --frames 1 --out frames").ExitCode, 0);
+    EXPECT_EQ(pixel("frames/frame-0001.png", "19,11"), pixel("bare/frame-0001.png", "19,11"));
+    EXPECT_EQ(pixel("frames/frame-0001.png", "24,16"), "srgb(255,0,0)");
+  }
+  // A PNG with an alpha channel goes in as it is, without a word.
+  MakeProject();
+  ToolRun pack = Tool("pack scene/Lake.zqp --out Lake.scr --engine engine");
+  ASSERT_EQ(pack.ExitCode, 0) << pack.Err;
+  EXPECT_EQ(pack.Out.find("tRNS"), std::string::npos) << pack.Out;
 }
 
 TEST_F(PackTest, ExtractKeepsExistingFilesUnlessForced) {
@@ -233,6 +298,10 @@ TEST_F(PackTest, ExtractRefusesNamesThePlayerWouldRefuse) {
     EXPECT_FALSE(fs::exists(In("unpacked")));
     EXPECT_FALSE(fs::exists(dir.Path() / "escape.txt"));
   }
+  fs::create_directories(dir.Path() / "folder.scr");
+  ToolRun folder = Tool("extract folder.scr --out unpacked");
+  EXPECT_EQ(folder.ExitCode, 1);
+  EXPECT_NE(folder.Err.find("\"folder.scr\" is a folder; a saver file is expected"), std::string::npos) << folder.Err;
   WriteText(In("plain.txt"), "no container here");
   ToolRun none = Tool("extract plain.txt --out unpacked");
   EXPECT_EQ(none.ExitCode, 1);
