@@ -63,9 +63,10 @@ std::string OwnFile(const char* argv0) {
   return error ? std::string(argv0) : exe.string();
 }
 
-int RunSaver(const std::string& programPath, const std::vector<std::string>& arguments) {
+int RunSaver(const std::string& programPath, const std::vector<std::string>& arguments, TInstanceGuard& guard) {
   InstallCloseSignals();
   TSaverStart start{programPath, OwnFile(programPath.c_str()), arguments, std::nullopt, false};
+  start.Guard = &guard;
   TfmStndAlneScr window(std::move(start));
   return window.Run();
 }
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
   if (guard.Acquire() == TInstanceGuard::TResult::grAlreadyRunning) return 0;
 
   switch (commandLine.Mode()) {
-    case TRunMode::rmSaver: return RunSaver(programPath, arguments);
+    case TRunMode::rmSaver: return RunSaver(programPath, arguments, guard);
     case TRunMode::rmPreview: return RunPreview(programPath, commandLine);
     case TRunMode::rmConfig: return RunConfig(programPath);
     case TRunMode::rmPassword:

@@ -15,6 +15,7 @@
 
 #include "objects/TAnimObjects.h"
 #include "platform/TClock.h"
+#include "saver/TErrorBox.h"
 #include "saver/FrameLayout.h"
 #include "startup/ResourceContainer.h"
 #include "startup/TCommandLine.h"
@@ -107,6 +108,7 @@ int TfmStndAlneScr::Run() {
   // SDL passes X errors on to the handlers it finds in place.
   if (FStart.HackWindow) THackWindow::InstallErrorHandlers();
   if (!StartVideo()) {
+    if (GCloseRequested) return 0;
     const char* display = std::getenv("DISPLAY");
     ReportSetUpError(std::string("cannot open the display") + (display && *display ? std::string(" ") + display : "") +
                      ": " + SDL_GetError());
@@ -118,8 +120,6 @@ int TfmStndAlneScr::Run() {
     FormShow();
   } catch (const std::exception& e) {
     ReportSetUpError(e.what());
-    Close();
-    FormDestroy();
     return 1;
   }
   while (ProcessMessages()) AppIdle();
@@ -136,7 +136,7 @@ bool TfmStndAlneScr::StartVideo() {
   const int attempts = display && *display ? 10 : 1;
   for (int attempt = 1;; ++attempt) {
     if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
-    if (attempt == attempts) return false;
+    if (attempt == attempts || GCloseRequested) return false;
     SDL_Delay(200);
   }
 }
@@ -534,12 +534,23 @@ bool TfmStndAlneScr::FormDestroy() {
   return removed;
 }
 
+// Tells the error on stderr, closes and cleans up, gives up the instance
+// guard, and only then shows the box: nothing is left behind and no other
+// saver is kept from starting, however long the box stays up or however the
+// process ends meanwhile.
 void TfmStndAlneScr::ReportSetUpError(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", FileNameOf(FStart.ProgramPath).c_str(), message.c_str());
   const char* driver = FVideoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
-  const bool display = driver && std::string(driver) != "dummy" && std::string(driver) != "offscreen";
   // A hack's screen belongs to its host: the message goes to stderr only.
-  if (display && !FHackMode) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmora Screensaver", message.c_str(), FWindow);
+  const bool box =
+      driver && std::string(driver) != "dummy" && std::string(driver) != "offscreen" && !FHackMode;
+  Close();
+  FormDestroy();
+  if (FStart.Guard) FStart.Guard->Release();
+  if (!box) return;
+  TErrorBox errorBox(1);
+  // A close signal that came before the box ends the run without it.
+  if (!GCloseRequested) errorBox.Show("Velmora Screensaver", message);
 }
 
 bool TfmStndAlneScr::PlayMusic(const std::string& FileName) {

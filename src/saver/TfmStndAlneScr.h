@@ -30,6 +30,7 @@
 #include "saver/TMusicPlayer.h"
 #include "saver/TSoundEffect.h"
 #include "saver/TSoundSchedule.h"
+#include "startup/TInstanceGuard.h"
 #include "startup/TProjectExtractor.h"
 
 namespace velmora {
@@ -47,6 +48,10 @@ struct TSaverStart {
   std::optional<unsigned long> HackWindow;
   // No sound and no music (a settings preview pane).
   bool Silent = false;
+  // The instance guard the entry point holds, if any: given up before an
+  // error box is shown, so that the box neither keeps other savers from
+  // starting nor passes the guard on to its own process.
+  TInstanceGuard* Guard = nullptr;
 };
 
 class TfmStndAlneScr {
@@ -58,7 +63,8 @@ public:
 
   // Shows the saver until it closes. Returns the exit code: 0 after a normal
   // close (key, mouse, close button, signal), 1 after a set-up error (told on
-  // stderr and, with a display, in a message box).
+  // stderr and, with a display, in a message box, once everything is cleaned
+  // up and the guard given up; a close signal ends the box and the process).
   int Run();
 
   // Set by the signal handlers; the loop closes the window when it sees it.
