@@ -218,9 +218,8 @@ void TfmStndAlneScr::FormShow() {
     Mark("window made");
     ScaleToWindow();
   } else {
-    PlaceWindow();
     int clientWidth = 0, clientHeight = 0;
-    SDL_GetWindowSize(FWindow, &clientWidth, &clientHeight);
+    PlaceWindow(clientWidth, clientHeight);
     Mark("window made");
     if (FStretch) FProject->ScaleToSize(FProportional, clientWidth, clientHeight);
   }
@@ -246,13 +245,18 @@ void TfmStndAlneScr::FormShow() {
   SDL_SetWindowTitle(FWindow, FProject->Title.c_str());
   SDL_ShowWindow(FWindow);
   if (!FWindowedMode) SDL_RaiseWindow(FWindow);
+  FFitPending = FWindowedMode;
+  if (FFitPending) FitFrameToWorkArea();
 }
 
-// Windowed: the client area is the picture's size, centred (a picture larger
-// than the screen starts above and left of it). Full screen: a borderless
+// Windowed: the client area is the picture's size, centred on the screen;
+// a picture larger than the screen's work area gets the largest window of
+// its proportions inside that area, and its frame is stretched into it. The
+// project is scaled to the picture's own size either way (ScaleWidth and
+// ScaleHeight), as the frame is after any resize. Full screen: a borderless
 // window over the whole screen, above the others, with or without a window
-// manager.
-void TfmStndAlneScr::PlaceWindow() {
+// manager; the project is scaled to it.
+void TfmStndAlneScr::PlaceWindow(int& ScaleWidth, int& ScaleHeight) {
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
     throw std::runtime_error(std::string("cannot read the screen size: ") + SDL_GetError());
@@ -262,8 +266,17 @@ void TfmStndAlneScr::PlaceWindow() {
   if (FWindowedMode) {
     const int width = std::max(1, FProject->Background.Width());
     const int height = std::max(1, FProject->Background.Height());
-    FWindow = SDL_CreateWindow(title.c_str(), (FScreenWidth - width) / 2, (FScreenHeight - height) / 2, width,
-                               height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    ScaleWidth = width;
+    ScaleHeight = height;
+    int x = (FScreenWidth - width) / 2, y = (FScreenHeight - height) / 2;
+    TFrameSize size{width, height};
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(0, &area) == 0 && (width > area.w || height > area.h)) {
+      size = FitWithin(width, height, area.w, area.h);
+      x = area.x + (area.w - size.Width) / 2;
+      y = area.y + (area.h - size.Height) / 2;
+    }
+    FWindow = SDL_CreateWindow(title.c_str(), x, y, size.Width, size.Height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   } else {
     FWindow = SDL_CreateWindow(title.c_str(), 0, 0, FScreenWidth, FScreenHeight,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
@@ -275,7 +288,41 @@ void TfmStndAlneScr::PlaceWindow() {
     int width = 0, height = 0;
     SDL_GetWindowSize(FWindow, &width, &height);
     FWindowBitmap.SetSize(width, height);
+  } else {
+    ScaleWidth = FScreenWidth;
+    ScaleHeight = FScreenHeight;
   }
+}
+
+// Windowed, once shown, at each window event until a window manager's frame
+// (title bar, borders) is known: a frame that reaches out of the work area
+// makes the window smaller, keeping its proportions, and moves it inside, so
+// that the title bar and its buttons are on the screen. Without a window
+// manager there is no frame, and the window was placed inside already.
+void TfmStndAlneScr::FitFrameToWorkArea() {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_Rect area{};
+  if (SDL_GetWindowBordersSize(FWindow, &top, &left, &bottom, &right) != 0 ||
+      SDL_GetDisplayUsableBounds(0, &area) != 0) {
+    FFitPending = false;
+    return;
+  }
+  if (top == 0 && left == 0 && bottom == 0 && right == 0) return;
+  FFitPending = false;
+  int x = 0, y = 0, width = 0, height = 0;
+  SDL_GetWindowPosition(FWindow, &x, &y);
+  SDL_GetWindowSize(FWindow, &width, &height);
+  if (x - left >= area.x && y - top >= area.y && x + width + right <= area.x + area.w &&
+      y + height + bottom <= area.y + area.h)
+    return;
+  const int roomWidth = std::max(1, area.w - left - right);
+  const int roomHeight = std::max(1, area.h - top - bottom);
+  const TFrameSize size = width > roomWidth || height > roomHeight ? FitWithin(width, height, roomWidth, roomHeight)
+                                                                    : TFrameSize{width, height};
+  SDL_SetWindowSize(FWindow, size.Width, size.Height);
+  SDL_SetWindowPosition(FWindow, area.x + left + (roomWidth - size.Width) / 2,
+                        area.y + top + (roomHeight - size.Height) / 2);
+  FormResize();
 }
 
 // Hack mode: SDL draws into the host's window at the size the X server gives
@@ -425,6 +472,7 @@ void TfmStndAlneScr::HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN: FormMouseDown(); break;
     case SDL_MOUSEMOTION: FormMouseMove(event.motion.x, event.motion.y); break;
     case SDL_WINDOWEVENT:
+      if (FFitPending) FitFrameToWorkArea();
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) Close();
       else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FormResize();
       break;

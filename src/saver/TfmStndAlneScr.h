@@ -82,7 +82,8 @@ private:
   bool StartVideo();
   void FormCreate();
   void FormShow();
-  void PlaceWindow();
+  void PlaceWindow(int& ScaleWidth, int& ScaleHeight);
+  void FitFrameToWorkArea();
   void PlaceInHostWindow();
   void ScaleToWindow();
   bool FollowHostWindow();
@@ -142,6 +143,8 @@ private:
   std::unique_ptr<TFramePresenter> FPresenter;
   int FScreenWidth = 0;
   int FScreenHeight = 0;
+  // Windowed: the window is fitted to the work area once its frame is known.
+  bool FFitPending = false;
   bool FCursorHidden = false;
   bool FVideoStarted = false;
   // -1 once the window has closed: the rest of a frame is then dropped.

@@ -3,7 +3,9 @@
 // windowed copy, and the clean-up of every way it ends.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -229,6 +231,69 @@ TEST_F(SaverWindowTest, WindowedCopyIgnoresInputAndStretchesToItsNewSize) {
   p.Signal(SIGTERM);
   EXPECT_EQ(p.WaitExit(5s), 0);
   EXPECT_FALSE(PrivateFolderExists("Lake.exe"));
+}
+
+// A window's client area on the screen and the window manager's frame around it.
+struct TPlacement {
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  int Left = 0, Right = 0, Top = 0, Bottom = 0;  // 0 without a window manager
+
+  static TPlacement Of(const TXSession& x, const std::string& window) {
+    TPlacement p;
+    const std::string info = x.Run("xwininfo -id " + window);
+    auto read = [&info](const char* label, int& into) {
+      const size_t at = info.find(label);
+      if (at != std::string::npos) into = std::atoi(info.c_str() + at + std::strlen(label));
+    };
+    read("Absolute upper-left X:", p.X);
+    read("Absolute upper-left Y:", p.Y);
+    read("Width:", p.Width);
+    read("Height:", p.Height);
+    std::sscanf(x.Run("xprop -id " + window + " _NET_FRAME_EXTENTS").c_str(),
+                "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &p.Left, &p.Right, &p.Top, &p.Bottom);
+    return p;
+  }
+  bool FrameInside(int screenWidth, int screenHeight) const {
+    return X - Left >= 0 && Y - Top >= 0 && X + Width + Right <= screenWidth && Y + Height + Bottom <= screenHeight;
+  }
+  std::string Text() const {
+    return std::to_string(Width) + "x" + std::to_string(Height) + " at " + std::to_string(X) + "," +
+           std::to_string(Y) + ", frame " + std::to_string(Left) + "," + std::to_string(Right) + "," +
+           std::to_string(Top) + "," + std::to_string(Bottom);
+  }
+};
+
+// A windowed copy of a picture larger than the screen: the window and its
+// frame lie on the screen, in the picture's proportions, and show the frame
+// stretched into the window.
+TEST_F(SaverWindowTest, WindowedCopyOfALargerPictureFitsTheScreen) {
+  for (bool windowManager : {false, true}) {
+    SCOPED_TRACE(windowManager ? "under openbox" : "without a window manager");
+    TXSession x(ScreenWidth, ScreenHeight, windowManager, dir.Path().string());
+    const std::string saver = MakeSaver("Lake.exe", 480, 300);
+    TProcess p({saver}, dir.Env(&x), dir / "saver.log");
+    const std::string window = x.WaitWindow(Title);
+    ASSERT_FALSE(window.empty()) << Log() << Windows(x);
+    // The window manager may add its frame a moment after the window shows.
+    TPlacement placed = TPlacement::Of(x, window);
+    const auto end = Clock::now() + 10s;
+    while (!(placed.FrameInside(ScreenWidth, ScreenHeight) && (!windowManager || placed.Top > 0)) &&
+           Clock::now() < end) {
+      std::this_thread::sleep_for(50ms);
+      placed = TPlacement::Of(x, window);
+    }
+    EXPECT_TRUE(placed.FrameInside(ScreenWidth, ScreenHeight)) << placed.Text();
+    // 480 x 300: the width fills the screen but for the frame's borders.
+    EXPECT_EQ(placed.Width, ScreenWidth - placed.Left - placed.Right) << placed.Text();
+    EXPECT_EQ(placed.Height, placed.Width * 300 / 480) << placed.Text();
+    const std::string size = std::to_string(placed.Width) + "x" + std::to_string(placed.Height);
+    EXPECT_EQ(dir.ShotDifferences(x, window, dir.RenderedFrame(saver, "--window " + size + " --stretch"),
+                                  "fitted.png"),
+              0);
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.WaitExit(5s), 0);
+    EXPECT_FALSE(PrivateFolderExists("Lake.exe"));
+  }
 }
 
 // Whether SDL's error box is on the display. Its name is a UTF-8 property,
