@@ -108,4 +108,6 @@ THackWindow::TChange THackWindow::Poll() {
   return FWidth != oldWidth || FHeight != oldHeight ? TChange::hcResized : TChange::hcNone;
 }
 
+bool THackWindow::HasNews() { return FGone || GWindowFailed || XPending(FDisplay) > 0; }
+
 }  // namespace velmora

@@ -49,6 +49,9 @@ public:
   // an X error named it), else hcResized when its size changed (Width and
   // Height tell the new one), else hcNone. Never blocks.
   TChange Poll();
+  // Whether Poll has something to look at (an event about the window, or its
+  // end). Never blocks, consumes nothing.
+  bool HasNews();
 
   // "0x1a00003", for messages.
   static std::string Name(unsigned long Window);

@@ -40,10 +40,11 @@ void RemoveHackFiles() {
   }
 }
 
+constexpr const char* ApplicationName = "Velmora Screensaver";
 constexpr uint32_t FramePeriodMs = 32;
-// How long the loop waits for an event after a frame failed, before it looks
-// at the signals again.
-constexpr int FailedFrameWaitMs = 100;
+// While the loop waits for an event after a frame failed, how often it looks
+// at the close signals (and in hack mode at the host's window).
+constexpr int SignalLookMs = 100;
 
 std::string FileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -103,6 +104,9 @@ std::string TfmStndAlneScr::ContainerFile(const TSaverStart& Start) {
 
 int TfmStndAlneScr::Run() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The name a sound server's mixer shows for the saver's sound.
+  SDL_SetHint(SDL_HINT_APP_NAME, ApplicationName);
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, ApplicationName);
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   TFramePresenter::PrepareHints(FStart.HackWindow.has_value());
   // SDL passes X errors on to the handlers it finds in place.
@@ -423,8 +427,7 @@ bool TfmStndAlneScr::AppIdle() {
     }
   } catch (...) {
     // A failing frame is dropped; the next one comes after the next event.
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, FailedFrameWaitMs)) HandleEvent(event);
+    WaitForEvent();
     return FTag != -1;
   }
   const uint32_t now = SDL_GetTicks();
@@ -436,6 +439,24 @@ bool TfmStndAlneScr::AppIdle() {
   FFirstFrame = false;
   FLastFrameTick = SDL_GetTicks();
   return true;
+}
+
+// Waits until an event arrives and handles it. A close signal closes the
+// window meanwhile, and in hack mode news of the host's window ends the wait
+// too (the next turn follows the window).
+void TfmStndAlneScr::WaitForEvent() {
+  SDL_Event event;
+  while (FTag != -1) {
+    if (GCloseRequested) {
+      Close();
+      return;
+    }
+    if (SDL_WaitEventTimeout(&event, SignalLookMs)) {
+      HandleEvent(event);
+      return;
+    }
+    if (FHackMode && FHackWindow->HasNews()) return;
+  }
 }
 
 void TfmStndAlneScr::PresentFrame() {
@@ -598,7 +619,7 @@ void TfmStndAlneScr::ReportSetUpError(const std::string& message) {
   if (!box) return;
   TErrorBox errorBox(1);
   // A close signal that came before the box ends the run without it.
-  if (!GCloseRequested) errorBox.Show("Velmora Screensaver", message);
+  if (!GCloseRequested) errorBox.Show(ApplicationName, message);
 }
 
 bool TfmStndAlneScr::PlayMusic(const std::string& FileName) {

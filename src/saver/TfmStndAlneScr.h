@@ -89,6 +89,7 @@ private:
   bool FollowHostWindow();
   TAnimEngine::TStartOptions EngineOptions() const;
   bool AppIdle();
+  void WaitForEvent();
   void PresentFrame();
   bool ProcessMessages();
   void HandleEvent(const SDL_Event& event);

@@ -286,6 +286,23 @@ TEST_F(SaverRunTest, AMissingObjectPictureIsToldOnceWhenItsObjectStarts) {
   EXPECT_NE(log.find("missing"), std::string::npos) << log;
 }
 
+// A saver copy's usage names the copy; --version of the engine, a copy and
+// velmora-play names the program and the version.
+TEST_F(SaverRunTest, HelpAndVersionNameTheProgram) {
+  const std::string saver = WriteSaver(dir / "My.scr", Still());
+  const testsupport::CommandResult help = testsupport::Run("'" + saver + "' --help");
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_EQ(help.Output.rfind("Usage: My.scr /S ", 0), 0u) << help.Output;
+  EXPECT_EQ(help.Output.find("Lake"), std::string::npos) << help.Output;
+  const std::string play = (fs::path(testsupport::ToolPath()).parent_path() / "velmora-play").string();
+  for (const auto& [program, name] : {std::pair{saver, "My.scr"}, std::pair{std::string(VELMORA_PLAYER), "StandAloneScr.exe"},
+                                      std::pair{play, "velmora-play"}}) {
+    const testsupport::CommandResult version = testsupport::Run("'" + program + "' --version");
+    EXPECT_EQ(version.ExitCode, 0) << name;
+    EXPECT_EQ(version.Output, std::string(name) + " " + VELMORA_VERSION + "\n");
+  }
+}
+
 TEST_F(SaverRunTest, SetUpErrorsAreToldAndLeaveNothingBehind) {
   const std::string saver = WriteSaver(dir / "Lake.scr", Still());
   // Someone else's file where the private folder goes.
