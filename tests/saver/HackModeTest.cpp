@@ -92,11 +92,12 @@ protected:
     return dir.RenderedFrame(saver, "--size " + std::to_string(width) + "x" + std::to_string(height) + " --stretch");
   }
 
-  // SIGTERM, then the exit code within a second; the temporary folder must
-  // then be empty again.
+  // SIGTERM, then the exit code (in a few moments; the bound only keeps a
+  // hanging hack from hanging the test on a loaded machine); the temporary
+  // folder must then be empty again.
   void EndWithSigterm(TProcess& p) {
     p.Signal(SIGTERM);
-    EXPECT_EQ(p.WaitExit(1s), 0) << Log();
+    EXPECT_EQ(p.WaitExit(5s), 0) << Log();
     EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp")) << Listing();
   }
 
@@ -227,7 +228,7 @@ TEST_F(HackModeTest, TwoHacksOfOneSaverKeepTheirOwnFiles) {
   EXPECT_EQ(PrivateFolders(), 2u) << Listing();
 
   a.Signal(SIGTERM);
-  EXPECT_EQ(a.WaitExit(1s), 0) << Log("a.log");
+  EXPECT_EQ(a.WaitExit(5s), 0) << Log("a.log");
   EXPECT_EQ(PrivateFolders(), 1u) << Listing();
   // The other one still has its files, and still draws: a new size shows.
   host.Resize(right, 150, 200);
@@ -253,7 +254,7 @@ TEST_F(HackModeTest, AWindowThatGoesAwayEndsItTheOrderlyWay) {
         << Log();
     // The host goes: its window with it (and a child with its parent).
     host.Destroy(top);
-    EXPECT_EQ(p.WaitExit(1s), 0) << Log();
+    EXPECT_EQ(p.WaitExit(5s), 0) << Log();
     EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp")) << Listing();
   }
 }
