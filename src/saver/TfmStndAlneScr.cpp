@@ -46,6 +46,8 @@ constexpr uint32_t FramePeriodMs = 32;
 // at the close signals (and in hack mode at the host's window).
 constexpr int SignalLookMs = 100;
 
+bool CloseRequested() { return GCloseRequested != 0; }
+
 std::string FileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -332,7 +334,7 @@ void TfmStndAlneScr::FitFrameToWorkArea() {
 // Hack mode: SDL draws into the host's window at the size the X server gives
 // (SDL may report the screen's size for a window marked full screen).
 void TfmStndAlneScr::PlaceInHostWindow() {
-  if (!FHackWindow) FHackWindow = std::make_unique<THackWindow>(*FStart.HackWindow);
+  if (!FHackWindow) FHackWindow = std::make_unique<THackWindow>(*FStart.HackWindow, 10000, &CloseRequested);
   FPresenter.reset();
   if (FWindow) SDL_DestroyWindow(FWindow);  // a foreign window: SDL leaves the X window alone
   FWindow = nullptr;

@@ -64,6 +64,10 @@ public:
     XResizeWindow(FDisplay, window, unsigned(width), unsigned(height));
     XSync(FDisplay, False);
   }
+  void Unmap(unsigned long window) {
+    XUnmapWindow(FDisplay, window);
+    XSync(FDisplay, False);
+  }
   void Destroy(unsigned long window) {
     XDestroyWindow(FDisplay, window);
     XSync(FDisplay, False);
@@ -254,6 +258,28 @@ TEST_F(HackModeTest, AWindowThatGoesAwayEndsItTheOrderlyWay) {
         << Log();
     // The host goes: its window with it (and a child with its parent).
     host.Destroy(top);
+    EXPECT_EQ(p.WaitExit(5s), 0) << Log();
+    EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp")) << Listing();
+  }
+}
+
+// A host that stops its hack while the window is not shown yet: each close
+// signal ends the wait for the window, and the hack, the orderly way.
+TEST_F(HackModeTest, ACloseSignalEndsTheWaitForAHiddenWindow) {
+  TXSession x(ScreenWidth, ScreenHeight, false, dir.Path().string());
+  THostWindows host(x.Display());
+  const std::string saver = MakeSaver("Lake.scr", 64, 48);
+  const unsigned long window = host.Make(0, 0, 0, 160, 120);
+  host.Unmap(window);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    TProcess p({saver, "--window-id", Hex(window)}, dir.Env(&x), dir / "hack.log");
+    // Unpacked: it waits for the window now.
+    const auto end = Clock::now() + 20s;
+    while (fs::is_empty(dir.Path() / "tmp") && Clock::now() < end) std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(p.Running()) << Log();
+    p.Signal(signal);
     EXPECT_EQ(p.WaitExit(5s), 0) << Log();
     EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp")) << Listing();
   }
