@@ -30,6 +30,8 @@ PACKAGES=(
   python3-gi gir1.2-atspi-2.0 at-spi2-core
   # the screen-saver host the hack-mode tests run
   xscreensaver
+  # a sound server whose list of streams names the saver's sound (its tests)
+  pulseaudio
   # MIDI music: the mixer's FluidSynth synthesizer and a small General MIDI soundfont
   libfluidsynth3 timgm6mb-soundfont
   # fuzzing (make fuzz): clang with libFuzzer and the sanitizer runtimes

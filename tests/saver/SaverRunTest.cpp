@@ -307,6 +307,48 @@ TEST_F(SaverRunTest, AMissingObjectPictureIsToldOnceWhenItsObjectStarts) {
   EXPECT_NE(log.find("missing"), std::string::npos) << log;
 }
 
+// A sound server (PulseAudio, one of the test's own) lists the saver's
+// stream under the application's name, as its mixers show it.
+TEST_F(SaverRunTest, TheSoundServerNamesTheStreamAfterTheApplication) {
+  ASSERT_TRUE(fs::exists("/usr/bin/pulseaudio")) << "pulseaudio is missing (scripts/install-deps.sh installs it)";
+  const fs::path runtime = dir.Path() / "pulse", home = dir.Path() / "pulse-home";
+  fs::create_directories(runtime);
+  fs::create_directories(home);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string socket = (runtime / "native").string();
+  TProcess server({"/usr/bin/pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                   "-L", "module-native-protocol-unix socket=" + socket, "-L", "module-null-sink"},
+                  {{"HOME", home.string()}, {"XDG_RUNTIME_DIR", runtime.string()},
+                   {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}, {"DISPLAY", ""}},
+                  dir / "pulse.log");
+  const std::string pactl = "HOME='" + home.string() + "' PULSE_SERVER='unix:" + socket + "' pactl ";
+  auto end = Clock::now() + 20s;
+  while (testsupport::Run(pactl + "info >/dev/null 2>&1").ExitCode != 0 && Clock::now() < end)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(testsupport::Run(pactl + "info >/dev/null 2>&1").ExitCode, 0)
+      << testsupport::Run("cat '" + (dir / "pulse.log") + "'").Output;
+
+  TSaverSpec spec = Still();
+  spec.Sounds = {{Tone(dir.Path().string(), "loop.wav", 0.5, 440, 0.3)}};
+  const std::string saver = WriteSaver(dir / "Lake.scr", spec);
+  auto env = Env();
+  env["SDL_AUDIODRIVER"] = "pulseaudio";
+  env["PULSE_SERVER"] = "unix:" + socket;
+  env["HOME"] = home.string();
+  TProcess p({saver, "/S"}, env, dir / "saver.log");
+  std::string streams;
+  end = Clock::now() + 20s;
+  while ((streams = testsupport::Run(pactl + "list sink-inputs 2>&1").Output).find("application.name") ==
+             std::string::npos &&
+         p.Running() && Clock::now() < end)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_NE(streams.find("application.name = \"Velmora Screensaver\""), std::string::npos) << streams << Log();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.WaitExit(10s), 0) << Log();
+  server.Signal(SIGTERM);
+  server.WaitExit(5s);
+}
+
 // A saver copy's usage names the copy; --version of the engine, a copy and
 // velmora-play names the program and the version.
 TEST_F(SaverRunTest, HelpAndVersionNameTheProgram) {
