@@ -295,8 +295,7 @@ void TfmStndAlneScr::PlaceWindow(int& ScaleWidth, int& ScaleHeight) {
     SDL_GetWindowSize(FWindow, &width, &height);
     FWindowBitmap.SetSize(width, height);
   } else {
-    ScaleWidth = FScreenWidth;
-    ScaleHeight = FScreenHeight;
+    SDL_GetWindowSize(FWindow, &ScaleWidth, &ScaleHeight);
   }
 }
 
