@@ -34,6 +34,8 @@ PACKAGES=(
   xscreensaver
   # the install test renders the manual pages with man
   man-db
+  # a sound server whose list of streams names the saver's sound (its tests)
+  pulseaudio
   # MIDI music: the mixer's FluidSynth synthesizer and a small General MIDI soundfont
   libfluidsynth3 timgm6mb-soundfont
   # fuzzing (make fuzz): clang with libFuzzer and the sanitizer runtimes

@@ -22,27 +22,40 @@ using namespace velmora;
 
 namespace {
 
-void Usage() {
-  std::fputs(
-      "Usage: Lake.scr /S            play the saver full screen until a key or the mouse moves\n"
-      "       Lake.exe               play the saver in a window\n"
-      "       StandAloneScr.exe FILE play the saver file FILE (windowed unless FILE ends in .scr)\n"
-      "       Lake.scr [/C]          the configuration dialog\n"
-      "       Lake.scr /P WINDOW     a still preview into the X window WINDOW (decimal, or hex after 0x)\n"
-      "       Lake.scr /A            change the password (nothing to do on this system)\n"
+// The usage of this very program: a saver copy tells its own name.
+void Usage(const std::string& program) {
+  const struct {
+    std::string Words;
+    const char* Meaning;
+  } lines[] = {
+      {program + " /S", "play the saver full screen until a key or the mouse moves"},
+      {program + " [/C]", "the configuration dialog (a copy named .exe plays in a window)"},
+      {program + " /P WINDOW", "a still preview into the X window WINDOW (decimal, or hex after 0x)"},
+      {program + " /A", "change the password (nothing to do on this system)"},
+      {program + " --version", "the version"},
+      {"StandAloneScr.exe FILE", "play the saver file FILE (windowed unless FILE ends in .scr)"},
+  };
+  size_t width = 0;
+  for (const auto& line : lines) width = std::max(width, line.Words.size());
+  bool first = true;
+  for (const auto& line : lines) {
+    std::printf("%s %-*s  %s\n", first ? "Usage:" : "      ", int(width), line.Words.c_str(), line.Meaning);
+    first = false;
+  }
+  std::printf(
       "A mode is also accepted with \"-\" or as a lone letter, in either case (\"-s\", \"S\").\n"
       "\n"
       "As a hack of XScreenSaver (these options anywhere on the command line):\n"
-      "       Lake.scr --root                      draw into the window in XSCREENSAVER_WINDOW,\n"
-      "                                            else into the root window\n"
-      "       Lake.scr --window-id ID              draw into the X window ID (decimal or 0x hex),\n"
-      "                                            silently (a settings preview pane)\n"
-      "       StandAloneScr.exe FILE --root        the same for the saver file FILE\n"
-      "       StandAloneScr.exe FILE --window      play FILE in a window, also a .scr file\n"
-      "       StandAloneScr.exe FILE --configure   the configuration dialog of FILE (its settings:\n"
-      "                                            FILE's name with .ini, beside it)\n"
+      "       %s --root\n"
+      "           draw into the window in XSCREENSAVER_WINDOW, else into the root window\n"
+      "       %s --window-id ID\n"
+      "           draw into the X window ID (decimal or 0x hex), silently (a settings preview pane)\n"
+      "       StandAloneScr.exe FILE --root    the same for the saver file FILE\n"
+      "       StandAloneScr.exe FILE --window  play FILE in a window, also a .scr file\n"
+      "       StandAloneScr.exe FILE --configure\n"
+      "           the configuration dialog of FILE (its settings: FILE's name with .ini, beside it)\n"
       "The host ends a hack with SIGTERM; -root and -window-id are accepted too.\n",
-      stdout);
+      program.c_str(), program.c_str());
 }
 
 void OnCloseSignal(int) { TfmStndAlneScr::RequestClose(); }
@@ -66,9 +79,10 @@ std::string OwnFile(const char* argv0) {
   return error ? std::string(argv0) : exe.string();
 }
 
-int RunSaver(const std::string& programPath, const std::vector<std::string>& arguments) {
+int RunSaver(const std::string& programPath, const std::vector<std::string>& arguments, TInstanceGuard& guard) {
   InstallCloseSignals();
   TSaverStart start{programPath, OwnFile(programPath.c_str()), arguments, std::nullopt, false};
+  start.Guard = &guard;
   TfmStndAlneScr window(std::move(start));
   return window.Run();
 }
@@ -125,8 +139,13 @@ int RunPreview(const std::string& programPath, const TCommandLine& commandLine) 
 int main(int argc, char** argv) {
   const std::string programPath = argc > 0 ? argv[0] : "StandAloneScr.exe";
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::string program = std::filesystem::path(programPath).filename().string();
   if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    Usage();
+    Usage(program);
+    return 0;
+  }
+  if (!arguments.empty() && arguments[0] == "--version") {
+    std::printf("%s %s\n", program.c_str(), VELMORA_VERSION);
     return 0;
   }
   const THackArguments hack(arguments);
@@ -142,7 +161,7 @@ int main(int argc, char** argv) {
 
   if (const std::optional<std::string> saverFile = ConfigureTarget(programPath, arguments)) return RunConfig(*saverFile);
   switch (commandLine.Mode()) {
-    case TRunMode::rmSaver: return RunSaver(programPath, arguments);
+    case TRunMode::rmSaver: return RunSaver(programPath, arguments, guard);
     case TRunMode::rmPreview: return RunPreview(programPath, commandLine);
     case TRunMode::rmConfig: return RunConfig(OwnFile(programPath.c_str()));
     case TRunMode::rmPassword:

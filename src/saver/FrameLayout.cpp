@@ -1,11 +1,22 @@
 #include "saver/FrameLayout.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace velmora {
 
 TFrameOffset FullScreenOffset(int ScreenWidth, int ScreenHeight, int FrameWidth, int FrameHeight, bool Stretch,
                               bool Proportional) {
   if (Stretch && !Proportional) return {};
   return {(ScreenWidth - FrameWidth) / 2, (ScreenHeight - FrameHeight) / 2};
+}
+
+TFrameSize FitWithin(int Width, int Height, int AreaWidth, int AreaHeight) {
+  if (Width <= AreaWidth && Height <= AreaHeight) return {Width, Height};
+  // Width / Height against AreaWidth / AreaHeight, in 64 bits.
+  if (int64_t(Width) * AreaHeight >= int64_t(Height) * AreaWidth)
+    return {std::max(1, AreaWidth), std::max(1, int(int64_t(Height) * AreaWidth / Width))};
+  return {std::max(1, int(int64_t(Width) * AreaHeight / Height)), std::max(1, AreaHeight)};
 }
 
 void StretchIntoWindow(const TBitmap32& Frame, TBitmap32& WindowBitmap) {

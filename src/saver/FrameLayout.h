@@ -16,6 +16,15 @@ struct TFrameOffset {
 TFrameOffset FullScreenOffset(int ScreenWidth, int ScreenHeight, int FrameWidth, int FrameHeight, bool Stretch,
                               bool Proportional);
 
+struct TFrameSize {
+  int Width = 0;
+  int Height = 0;
+};
+
+// The largest size of the proportions of Width x Height within the area (at
+// least 1 x 1); a size that fits already is kept.
+TFrameSize FitWithin(int Width, int Height, int AreaWidth, int AreaHeight);
+
 // Windowed: the whole frame stretched onto the whole window bitmap with the
 // frame's own stretch filter and draw mode.
 void StretchIntoWindow(const TBitmap32& Frame, TBitmap32& WindowBitmap);

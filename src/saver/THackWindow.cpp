@@ -54,7 +54,7 @@ std::string THackWindow::Name(unsigned long Window) {
   return text;
 }
 
-THackWindow::THackWindow(unsigned long Window, uint32_t WaitMs) {
+THackWindow::THackWindow(unsigned long Window, uint32_t WaitMs, bool (*Stopped)()) {
   InstallErrorHandlers();
   FDisplay = XOpenDisplay(nullptr);
   if (!FDisplay) throw std::runtime_error("cannot open the X display to draw into the host's window");
@@ -70,7 +70,7 @@ THackWindow::THackWindow(unsigned long Window, uint32_t WaitMs) {
       XCloseDisplay(FDisplay);
       throw std::runtime_error("the window " + Name(FWindow) + " does not exist");
     }
-    if (attributes.map_state == IsViewable) break;
+    if (attributes.map_state == IsViewable || (Stopped && Stopped())) break;
     if (std::chrono::steady_clock::now() >= deadline) {
       XCloseDisplay(FDisplay);
       throw std::runtime_error("the window " + Name(FWindow) + " did not become visible in time");
@@ -107,5 +107,7 @@ THackWindow::TChange THackWindow::Poll() {
   if (FGone) return TChange::hcGone;
   return FWidth != oldWidth || FHeight != oldHeight ? TChange::hcResized : TChange::hcNone;
 }
+
+bool THackWindow::HasNews() { return FGone || GWindowFailed || XPending(FDisplay) > 0; }
 
 }  // namespace velmora

@@ -27,8 +27,10 @@ public:
   // Opens a connection to the display and waits (up to WaitMs, testing every
   // 10 ms) until the window is viewable. Window 0 is the screen's root
   // window. Throws std::runtime_error naming the window when there is no
-  // display, no such window, or it does not become viewable in time.
-  explicit THackWindow(unsigned long Window, uint32_t WaitMs = 10000);
+  // display, no such window, or it does not become viewable in time. When
+  // Stopped is given and answers true (a close signal came), the wait ends
+  // at once without an error, the window maybe not yet viewable.
+  explicit THackWindow(unsigned long Window, uint32_t WaitMs = 10000, bool (*Stopped)() = nullptr);
   ~THackWindow();
   THackWindow(const THackWindow&) = delete;
   THackWindow& operator=(const THackWindow&) = delete;
@@ -49,6 +51,9 @@ public:
   // an X error named it), else hcResized when its size changed (Width and
   // Height tell the new one), else hcNone. Never blocks.
   TChange Poll();
+  // Whether Poll has something to look at (an event about the window, or its
+  // end). Never blocks, consumes nothing.
+  bool HasNews();
 
   // "0x1a00003", for messages.
   static std::string Name(unsigned long Window);

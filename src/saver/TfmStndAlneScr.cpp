@@ -15,6 +15,7 @@
 
 #include "objects/TAnimObjects.h"
 #include "platform/TClock.h"
+#include "saver/TErrorBox.h"
 #include "saver/FrameLayout.h"
 #include "startup/ResourceContainer.h"
 #include "startup/TCommandLine.h"
@@ -39,10 +40,13 @@ void RemoveHackFiles() {
   }
 }
 
+constexpr const char* ApplicationName = "Velmora Screensaver";
 constexpr uint32_t FramePeriodMs = 32;
-// How long the loop waits for an event after a frame failed, before it looks
-// at the signals again.
-constexpr int FailedFrameWaitMs = 100;
+// While the loop waits for an event after a frame failed, how often it looks
+// at the close signals (and in hack mode at the host's window).
+constexpr int SignalLookMs = 100;
+
+bool CloseRequested() { return GCloseRequested != 0; }
 
 std::string FileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -102,11 +106,15 @@ std::string TfmStndAlneScr::ContainerFile(const TSaverStart& Start) {
 
 int TfmStndAlneScr::Run() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The name a sound server's mixer shows for the saver's sound.
+  SDL_SetHint(SDL_HINT_APP_NAME, ApplicationName);
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, ApplicationName);
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   TFramePresenter::PrepareHints(FStart.HackWindow.has_value());
   // SDL passes X errors on to the handlers it finds in place.
   if (FStart.HackWindow) THackWindow::InstallErrorHandlers();
   if (!StartVideo()) {
+    if (GCloseRequested) return 0;
     const char* display = std::getenv("DISPLAY");
     ReportSetUpError(std::string("cannot open the display") + (display && *display ? std::string(" ") + display : "") +
                      ": " + SDL_GetError());
@@ -118,8 +126,6 @@ int TfmStndAlneScr::Run() {
     FormShow();
   } catch (const std::exception& e) {
     ReportSetUpError(e.what());
-    Close();
-    FormDestroy();
     return 1;
   }
   while (ProcessMessages()) AppIdle();
@@ -136,7 +142,7 @@ bool TfmStndAlneScr::StartVideo() {
   const int attempts = display && *display ? 10 : 1;
   for (int attempt = 1;; ++attempt) {
     if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
-    if (attempt == attempts) return false;
+    if (attempt == attempts || GCloseRequested) return false;
     SDL_Delay(200);
   }
 }
@@ -220,9 +226,8 @@ void TfmStndAlneScr::FormShow() {
     Mark("window made");
     ScaleToWindow();
   } else {
-    PlaceWindow();
     int clientWidth = 0, clientHeight = 0;
-    SDL_GetWindowSize(FWindow, &clientWidth, &clientHeight);
+    PlaceWindow(clientWidth, clientHeight);
     Mark("window made");
     if (FStretch) FProject->ScaleToSize(FProportional, clientWidth, clientHeight);
   }
@@ -248,13 +253,18 @@ void TfmStndAlneScr::FormShow() {
   SDL_SetWindowTitle(FWindow, FProject->Title.c_str());
   SDL_ShowWindow(FWindow);
   if (!FWindowedMode) SDL_RaiseWindow(FWindow);
+  FFitPending = FWindowedMode;
+  if (FFitPending) FitFrameToWorkArea();
 }
 
-// Windowed: the client area is the picture's size, centred (a picture larger
-// than the screen starts above and left of it). Full screen: a borderless
+// Windowed: the client area is the picture's size, centred on the screen;
+// a picture larger than the screen's work area gets the largest window of
+// its proportions inside that area, and its frame is stretched into it. The
+// project is scaled to the picture's own size either way (ScaleWidth and
+// ScaleHeight), as the frame is after any resize. Full screen: a borderless
 // window over the whole screen, above the others, with or without a window
-// manager.
-void TfmStndAlneScr::PlaceWindow() {
+// manager; the project is scaled to it.
+void TfmStndAlneScr::PlaceWindow(int& ScaleWidth, int& ScaleHeight) {
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
     throw std::runtime_error(std::string("cannot read the screen size: ") + SDL_GetError());
@@ -264,8 +274,17 @@ void TfmStndAlneScr::PlaceWindow() {
   if (FWindowedMode) {
     const int width = std::max(1, FProject->Background.Width());
     const int height = std::max(1, FProject->Background.Height());
-    FWindow = SDL_CreateWindow(title.c_str(), (FScreenWidth - width) / 2, (FScreenHeight - height) / 2, width,
-                               height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    ScaleWidth = width;
+    ScaleHeight = height;
+    int x = (FScreenWidth - width) / 2, y = (FScreenHeight - height) / 2;
+    TFrameSize size{width, height};
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(0, &area) == 0 && (width > area.w || height > area.h)) {
+      size = FitWithin(width, height, area.w, area.h);
+      x = area.x + (area.w - size.Width) / 2;
+      y = area.y + (area.h - size.Height) / 2;
+    }
+    FWindow = SDL_CreateWindow(title.c_str(), x, y, size.Width, size.Height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   } else {
     FWindow = SDL_CreateWindow(title.c_str(), 0, 0, FScreenWidth, FScreenHeight,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
@@ -277,13 +296,46 @@ void TfmStndAlneScr::PlaceWindow() {
     int width = 0, height = 0;
     SDL_GetWindowSize(FWindow, &width, &height);
     FWindowBitmap.SetSize(width, height);
+  } else {
+    SDL_GetWindowSize(FWindow, &ScaleWidth, &ScaleHeight);
   }
+}
+
+// Windowed, once shown, at each window event until a window manager's frame
+// (title bar, borders) is known: a frame that reaches out of the work area
+// makes the window smaller, keeping its proportions, and moves it inside, so
+// that the title bar and its buttons are on the screen. Without a window
+// manager there is no frame, and the window was placed inside already.
+void TfmStndAlneScr::FitFrameToWorkArea() {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_Rect area{};
+  if (SDL_GetWindowBordersSize(FWindow, &top, &left, &bottom, &right) != 0 ||
+      SDL_GetDisplayUsableBounds(0, &area) != 0) {
+    FFitPending = false;
+    return;
+  }
+  if (top == 0 && left == 0 && bottom == 0 && right == 0) return;
+  FFitPending = false;
+  int x = 0, y = 0, width = 0, height = 0;
+  SDL_GetWindowPosition(FWindow, &x, &y);
+  SDL_GetWindowSize(FWindow, &width, &height);
+  if (x - left >= area.x && y - top >= area.y && x + width + right <= area.x + area.w &&
+      y + height + bottom <= area.y + area.h)
+    return;
+  const int roomWidth = std::max(1, area.w - left - right);
+  const int roomHeight = std::max(1, area.h - top - bottom);
+  const TFrameSize size = width > roomWidth || height > roomHeight ? FitWithin(width, height, roomWidth, roomHeight)
+                                                                    : TFrameSize{width, height};
+  SDL_SetWindowSize(FWindow, size.Width, size.Height);
+  SDL_SetWindowPosition(FWindow, area.x + left + (roomWidth - size.Width) / 2,
+                        area.y + top + (roomHeight - size.Height) / 2);
+  FormResize();
 }
 
 // Hack mode: SDL draws into the host's window at the size the X server gives
 // (SDL may report the screen's size for a window marked full screen).
 void TfmStndAlneScr::PlaceInHostWindow() {
-  if (!FHackWindow) FHackWindow = std::make_unique<THackWindow>(*FStart.HackWindow);
+  if (!FHackWindow) FHackWindow = std::make_unique<THackWindow>(*FStart.HackWindow, 10000, &CloseRequested);
   FPresenter.reset();
   if (FWindow) SDL_DestroyWindow(FWindow);  // a foreign window: SDL leaves the X window alone
   FWindow = nullptr;
@@ -378,8 +430,7 @@ bool TfmStndAlneScr::AppIdle() {
     }
   } catch (...) {
     // A failing frame is dropped; the next one comes after the next event.
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, FailedFrameWaitMs)) HandleEvent(event);
+    WaitForEvent();
     return FTag != -1;
   }
   const uint32_t now = SDL_GetTicks();
@@ -391,6 +442,24 @@ bool TfmStndAlneScr::AppIdle() {
   FFirstFrame = false;
   FLastFrameTick = SDL_GetTicks();
   return true;
+}
+
+// Waits until an event arrives and handles it. A close signal closes the
+// window meanwhile, and in hack mode news of the host's window ends the wait
+// too (the next turn follows the window).
+void TfmStndAlneScr::WaitForEvent() {
+  SDL_Event event;
+  while (FTag != -1) {
+    if (GCloseRequested) {
+      Close();
+      return;
+    }
+    if (SDL_WaitEventTimeout(&event, SignalLookMs)) {
+      HandleEvent(event);
+      return;
+    }
+    if (FHackMode && FHackWindow->HasNews()) return;
+  }
 }
 
 void TfmStndAlneScr::PresentFrame() {
@@ -427,6 +496,7 @@ void TfmStndAlneScr::HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN: FormMouseDown(); break;
     case SDL_MOUSEMOTION: FormMouseMove(event.motion.x, event.motion.y); break;
     case SDL_WINDOWEVENT:
+      if (FFitPending) FitFrameToWorkArea();
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) Close();
       else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FormResize();
       break;
@@ -536,12 +606,23 @@ bool TfmStndAlneScr::FormDestroy() {
   return removed;
 }
 
+// Tells the error on stderr, closes and cleans up, gives up the instance
+// guard, and only then shows the box: nothing is left behind and no other
+// saver is kept from starting, however long the box stays up or however the
+// process ends meanwhile.
 void TfmStndAlneScr::ReportSetUpError(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", FileNameOf(FStart.ProgramPath).c_str(), message.c_str());
   const char* driver = FVideoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
-  const bool display = driver && std::string(driver) != "dummy" && std::string(driver) != "offscreen";
   // A hack's screen belongs to its host: the message goes to stderr only.
-  if (display && !FHackMode) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmora Screensaver", message.c_str(), FWindow);
+  const bool box =
+      driver && std::string(driver) != "dummy" && std::string(driver) != "offscreen" && !FHackMode;
+  Close();
+  FormDestroy();
+  if (FStart.Guard) FStart.Guard->Release();
+  if (!box) return;
+  TErrorBox errorBox(1);
+  // A close signal that came before the box ends the run without it.
+  if (!GCloseRequested) errorBox.Show(ApplicationName, message);
 }
 
 bool TfmStndAlneScr::PlayMusic(const std::string& FileName) {

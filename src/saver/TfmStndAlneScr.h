@@ -30,6 +30,7 @@
 #include "saver/TMusicPlayer.h"
 #include "saver/TSoundEffect.h"
 #include "saver/TSoundSchedule.h"
+#include "startup/TInstanceGuard.h"
 #include "startup/TProjectExtractor.h"
 
 namespace velmora {
@@ -47,6 +48,10 @@ struct TSaverStart {
   std::optional<unsigned long> HackWindow;
   // No sound and no music (a settings preview pane).
   bool Silent = false;
+  // The instance guard the entry point holds, if any: given up before an
+  // error box is shown, so that the box neither keeps other savers from
+  // starting nor passes the guard on to its own process.
+  TInstanceGuard* Guard = nullptr;
 };
 
 class TfmStndAlneScr {
@@ -58,7 +63,8 @@ public:
 
   // Shows the saver until it closes. Returns the exit code: 0 after a normal
   // close (key, mouse, close button, signal), 1 after a set-up error (told on
-  // stderr and, with a display, in a message box).
+  // stderr and, with a display, in a message box, once everything is cleaned
+  // up and the guard given up; a close signal ends the box and the process).
   int Run();
 
   // Set by the signal handlers; the loop closes the window when it sees it.
@@ -76,12 +82,14 @@ private:
   bool StartVideo();
   void FormCreate();
   void FormShow();
-  void PlaceWindow();
+  void PlaceWindow(int& ScaleWidth, int& ScaleHeight);
+  void FitFrameToWorkArea();
   void PlaceInHostWindow();
   void ScaleToWindow();
   bool FollowHostWindow();
   TAnimEngine::TStartOptions EngineOptions() const;
   bool AppIdle();
+  void WaitForEvent();
   void PresentFrame();
   bool ProcessMessages();
   void HandleEvent(const SDL_Event& event);
@@ -136,6 +144,8 @@ private:
   std::unique_ptr<TFramePresenter> FPresenter;
   int FScreenWidth = 0;
   int FScreenHeight = 0;
+  // Windowed: the window is fitted to the work area once its frame is known.
+  bool FFitPending = false;
   bool FCursorHidden = false;
   bool FVideoStarted = false;
   // -1 once the window has closed: the rest of a frame is then dropped.

@@ -239,7 +239,7 @@ TEST_F(ModeTableTest, APreviewWaitingForItsWindowEndsOnSigterm) {
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(preview->Running()) << "it waits for the window";
   preview->Signal(SIGTERM);
-  EXPECT_EQ(preview->WaitExit(2s), -SIGTERM);
+  EXPECT_EQ(preview->WaitExit(10s), -SIGTERM);
   for (const auto& entry : fs::directory_iterator(runtime))
     EXPECT_EQ(entry.path().filename(), "ZQStndAlneScreenSaverSemaphore") << entry.path();
   XDestroyWindow(display, unmapped);

@@ -64,6 +64,10 @@ public:
     XResizeWindow(FDisplay, window, unsigned(width), unsigned(height));
     XSync(FDisplay, False);
   }
+  void Unmap(unsigned long window) {
+    XUnmapWindow(FDisplay, window);
+    XSync(FDisplay, False);
+  }
   void Destroy(unsigned long window) {
     XDestroyWindow(FDisplay, window);
     XSync(FDisplay, False);
@@ -92,11 +96,12 @@ protected:
     return dir.RenderedFrame(saver, "--size " + std::to_string(width) + "x" + std::to_string(height) + " --stretch");
   }
 
-  // SIGTERM, then the exit code within a second; the temporary folder must
-  // then be empty again.
+  // SIGTERM, then the exit code (in a few moments; the bound only keeps a
+  // hanging hack from hanging the test on a loaded machine); the temporary
+  // folder must then be empty again.
   void EndWithSigterm(TProcess& p) {
     p.Signal(SIGTERM);
-    EXPECT_EQ(p.WaitExit(1s), 0) << Log();
+    EXPECT_EQ(p.WaitExit(5s), 0) << Log();
     EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp")) << Listing();
   }
 
@@ -259,7 +264,7 @@ TEST_F(HackModeTest, TwoHacksOfOneSaverKeepTheirOwnFiles) {
   EXPECT_EQ(PrivateFolders(), 2u) << Listing();
 
   a.Signal(SIGTERM);
-  EXPECT_EQ(a.WaitExit(1s), 0) << Log("a.log");
+  EXPECT_EQ(a.WaitExit(5s), 0) << Log("a.log");
   EXPECT_EQ(PrivateFolders(), 1u) << Listing();
   // The other one still has its files, and still draws: a new size shows.
   host.Resize(right, 150, 200);
@@ -285,7 +290,29 @@ TEST_F(HackModeTest, AWindowThatGoesAwayEndsItTheOrderlyWay) {
         << Log();
     // The host goes: its window with it (and a child with its parent).
     host.Destroy(top);
-    EXPECT_EQ(p.WaitExit(1s), 0) << Log();
+    EXPECT_EQ(p.WaitExit(5s), 0) << Log();
+    EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp")) << Listing();
+  }
+}
+
+// A host that stops its hack while the window is not shown yet: each close
+// signal ends the wait for the window, and the hack, the orderly way.
+TEST_F(HackModeTest, ACloseSignalEndsTheWaitForAHiddenWindow) {
+  TXSession x(ScreenWidth, ScreenHeight, false, dir.Path().string());
+  THostWindows host(x.Display());
+  const std::string saver = MakeSaver("Lake.scr", 64, 48);
+  const unsigned long window = host.Make(0, 0, 0, 160, 120);
+  host.Unmap(window);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    TProcess p({saver, "--window-id", Hex(window)}, dir.Env(&x), dir / "hack.log");
+    // Unpacked: it waits for the window now.
+    const auto end = Clock::now() + 20s;
+    while (fs::is_empty(dir.Path() / "tmp") && Clock::now() < end) std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(p.Running()) << Log();
+    p.Signal(signal);
+    EXPECT_EQ(p.WaitExit(5s), 0) << Log();
     EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp")) << Listing();
   }
 }

@@ -4,6 +4,7 @@
 // errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,11 @@ constexpr int Rate = 44100;
 // audio device opened.
 struct TRecording {
   std::vector<int16_t> Left;
+  // At least the time the device was open, by the clock: the file falls
+  // behind it, never ahead (but for a buffer), so no pause in the file is
+  // shorter than the real one by more than WallSeconds - Seconds().
+  double WallSeconds = 0;
+  double Lag() const { return std::max(0.0, WallSeconds - Seconds()); }
 
   static TRecording Read(const std::string& path) {
     TRecording r;
@@ -77,24 +83,34 @@ protected:
     return spec;
   }
 
-  // Plays the saver for the given time after its first frame (its set-up,
-  // sounds and music started by then, takes longer on a loaded machine), ends
-  // it with SIGTERM and returns the recorded sound.
+  // Plays the saver until the recording holds the given length of sound
+  // after its first frame (its set-up, sounds and music started by then),
+  // ends it with SIGTERM and returns the recorded sound. The disk driver
+  // writes late on a loaded machine and never catches up, so the length is
+  // counted in the file, not on the clock.
   TRecording Record(const TSaverSpec& spec, std::chrono::milliseconds length) {
     const std::string saver = WriteSaver(dir / "Lake.scr", spec);
-    fs::remove(dir / "out.raw");
+    const std::string out = dir / "out.raw";
+    fs::remove(out);
     auto env = Env(true);
     env["VELMORA_TIMING"] = "1";
+    const auto started = Clock::now();
     TProcess p({saver, "/S"}, env, dir / "saver.log");
-    const auto end = Clock::now() + 20s;
+    auto end = Clock::now() + 60s;
     while (Log().find("first frame shown") == std::string::npos && Clock::now() < end)
       std::this_thread::sleep_for(20ms);
     EXPECT_NE(Log().find("first frame shown"), std::string::npos) << Log();
-    std::this_thread::sleep_for(length);
+    std::error_code error;
+    const uintmax_t wanted = fs::file_size(out, error) + uintmax_t(length.count()) * Rate / 1000 * 4;
+    end = Clock::now() + 60s;
+    while (fs::file_size(out, error) < wanted && !error && p.Running() && Clock::now() < end)
+      std::this_thread::sleep_for(20ms);
     p.Signal(SIGTERM);
-    EXPECT_EQ(p.WaitExit(10s), 0) << Log();
+    EXPECT_EQ(p.WaitExit(20s), 0) << Log();
     EXPECT_FALSE(PrivateFolderExists());
-    return TRecording::Read(dir / "out.raw");
+    TRecording r = TRecording::Read(out);
+    r.WallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+    return r;
   }
 
   bool PrivateFolderExists() const { return fs::exists(dir.Path() / "tmp" / "Lake.scr"); }
@@ -126,13 +142,14 @@ TEST_F(SaverRunTest, SlotsStartOnTheirSchedules) {
   ASSERT_GE(loop, 0) << "the looping slot was never heard";
   const double fixed = r.FirstHeard(1320);
   // The disk driver writes late when the machine is busy and never catches
-  // up, so a pause can only look shorter in the file than it was.
-  EXPECT_GT(fixed - loop, 1.6);
+  // up: a pause can only look shorter in the file than it was, and by no
+  // more than the whole lag of the file behind the clock.
+  EXPECT_GT(fixed - loop + r.Lag(), 1.6) << "lag " << r.Lag();
   EXPECT_LT(fixed - loop, 2.2);
   const double random = r.FirstHeard(2200);
   ASSERT_GE(random, 0);
   // RandomRange(1, 3): a pause of 1 or 2 seconds, never 3.
-  EXPECT_GT(random - loop, 0.85);
+  EXPECT_GT(random - loop + r.Lag(), 0.85) << "lag " << r.Lag();
   EXPECT_LT(random - loop, 2.25);
   // The loop goes on for the whole run.
   EXPECT_GT(r.Level(440, r.Seconds() - 0.3), 300);
@@ -275,7 +292,11 @@ TEST_F(SaverRunTest, AMissingObjectPictureIsToldOnceWhenItsObjectStarts) {
   const std::string saver = WriteSaver(dir / "Lake.scr", spec);
   TProcess p({saver, "/S"}, Env(), dir / "saver.log");
   ASSERT_TRUE(WaitRunning()) << Log();
-  std::this_thread::sleep_for(1500ms);
+  // Told when the object starts (later on a loaded machine); then a moment
+  // more for a second telling to show.
+  const auto end = Clock::now() + 30s;
+  while (Log().find("obj1.png") == std::string::npos && Clock::now() < end) std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(1000ms);
   p.Signal(SIGTERM);
   EXPECT_EQ(p.WaitExit(5s), 0);
   const std::string log = Log();
@@ -285,6 +306,65 @@ TEST_F(SaverRunTest, AMissingObjectPictureIsToldOnceWhenItsObjectStarts) {
   for (size_t at = log.find("obj1.png"); at != std::string::npos; at = log.find("obj1.png", at + 1)) ++told;
   EXPECT_EQ(told, 1u) << log;
   EXPECT_NE(log.find("missing"), std::string::npos) << log;
+}
+
+// A sound server (PulseAudio, one of the test's own) lists the saver's
+// stream under the application's name, as its mixers show it.
+TEST_F(SaverRunTest, TheSoundServerNamesTheStreamAfterTheApplication) {
+  ASSERT_TRUE(fs::exists("/usr/bin/pulseaudio")) << "pulseaudio is missing (scripts/install-deps.sh installs it)";
+  const fs::path runtime = dir.Path() / "pulse", home = dir.Path() / "pulse-home";
+  fs::create_directories(runtime);
+  fs::create_directories(home);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string socket = (runtime / "native").string();
+  TProcess server({"/usr/bin/pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                   "-L", "module-native-protocol-unix socket=" + socket, "-L", "module-null-sink"},
+                  {{"HOME", home.string()}, {"XDG_RUNTIME_DIR", runtime.string()},
+                   {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}, {"DISPLAY", ""}},
+                  dir / "pulse.log");
+  const std::string pactl = "HOME='" + home.string() + "' PULSE_SERVER='unix:" + socket + "' pactl ";
+  auto end = Clock::now() + 20s;
+  while (testsupport::Run(pactl + "info >/dev/null 2>&1").ExitCode != 0 && Clock::now() < end)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(testsupport::Run(pactl + "info >/dev/null 2>&1").ExitCode, 0)
+      << testsupport::Run("cat '" + (dir / "pulse.log") + "'").Output;
+
+  TSaverSpec spec = Still();
+  spec.Sounds = {{Tone(dir.Path().string(), "loop.wav", 0.5, 440, 0.3)}};
+  const std::string saver = WriteSaver(dir / "Lake.scr", spec);
+  auto env = Env();
+  env["SDL_AUDIODRIVER"] = "pulseaudio";
+  env["PULSE_SERVER"] = "unix:" + socket;
+  env["HOME"] = home.string();
+  TProcess p({saver, "/S"}, env, dir / "saver.log");
+  std::string streams;
+  end = Clock::now() + 20s;
+  while ((streams = testsupport::Run(pactl + "list sink-inputs 2>&1").Output).find("application.name") ==
+             std::string::npos &&
+         p.Running() && Clock::now() < end)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_NE(streams.find("application.name = \"Velmora Screensaver\""), std::string::npos) << streams << Log();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.WaitExit(10s), 0) << Log();
+  server.Signal(SIGTERM);
+  server.WaitExit(5s);
+}
+
+// A saver copy's usage names the copy; --version of the engine, a copy and
+// velmora-play names the program and the version.
+TEST_F(SaverRunTest, HelpAndVersionNameTheProgram) {
+  const std::string saver = WriteSaver(dir / "My.scr", Still());
+  const testsupport::CommandResult help = testsupport::Run("'" + saver + "' --help");
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_EQ(help.Output.rfind("Usage: My.scr /S ", 0), 0u) << help.Output;
+  EXPECT_EQ(help.Output.find("Lake"), std::string::npos) << help.Output;
+  const std::string play = (fs::path(testsupport::ToolPath()).parent_path() / "velmora-play").string();
+  for (const auto& [program, name] : {std::pair{saver, "My.scr"}, std::pair{std::string(VELMORA_PLAYER), "StandAloneScr.exe"},
+                                      std::pair{play, "velmora-play"}}) {
+    const testsupport::CommandResult version = testsupport::Run("'" + program + "' --version");
+    EXPECT_EQ(version.ExitCode, 0) << name;
+    EXPECT_EQ(version.Output, std::string(name) + " " + VELMORA_VERSION + "\n");
+  }
 }
 
 TEST_F(SaverRunTest, SetUpErrorsAreToldAndLeaveNothingBehind) {

@@ -3,10 +3,14 @@
 // windowed copy, and the clean-up of every way it ends.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -227,6 +231,171 @@ TEST_F(SaverWindowTest, WindowedCopyIgnoresInputAndStretchesToItsNewSize) {
   p.Signal(SIGTERM);
   EXPECT_EQ(p.WaitExit(5s), 0);
   EXPECT_FALSE(PrivateFolderExists("Lake.exe"));
+}
+
+// A window's client area on the screen and the window manager's frame around it.
+struct TPlacement {
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  int Left = 0, Right = 0, Top = 0, Bottom = 0;  // 0 without a window manager
+
+  static TPlacement Of(const TXSession& x, const std::string& window) {
+    TPlacement p;
+    const std::string info = x.Run("xwininfo -id " + window);
+    auto read = [&info](const char* label, int& into) {
+      const size_t at = info.find(label);
+      if (at != std::string::npos) into = std::atoi(info.c_str() + at + std::strlen(label));
+    };
+    read("Absolute upper-left X:", p.X);
+    read("Absolute upper-left Y:", p.Y);
+    read("Width:", p.Width);
+    read("Height:", p.Height);
+    std::sscanf(x.Run("xprop -id " + window + " _NET_FRAME_EXTENTS").c_str(),
+                "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &p.Left, &p.Right, &p.Top, &p.Bottom);
+    return p;
+  }
+  bool FrameInside(int screenWidth, int screenHeight) const {
+    return X - Left >= 0 && Y - Top >= 0 && X + Width + Right <= screenWidth && Y + Height + Bottom <= screenHeight;
+  }
+  std::string Text() const {
+    return std::to_string(Width) + "x" + std::to_string(Height) + " at " + std::to_string(X) + "," +
+           std::to_string(Y) + ", frame " + std::to_string(Left) + "," + std::to_string(Right) + "," +
+           std::to_string(Top) + "," + std::to_string(Bottom);
+  }
+};
+
+// A windowed copy of a picture larger than the screen: the window and its
+// frame lie on the screen, in the picture's proportions, and show the frame
+// stretched into the window.
+TEST_F(SaverWindowTest, WindowedCopyOfALargerPictureFitsTheScreen) {
+  for (bool windowManager : {false, true}) {
+    SCOPED_TRACE(windowManager ? "under openbox" : "without a window manager");
+    TXSession x(ScreenWidth, ScreenHeight, windowManager, dir.Path().string());
+    const std::string saver = MakeSaver("Lake.exe", 480, 300);
+    TProcess p({saver}, dir.Env(&x), dir / "saver.log");
+    const std::string window = x.WaitWindow(Title);
+    ASSERT_FALSE(window.empty()) << Log() << Windows(x);
+    // The window manager may add its frame a moment after the window shows.
+    TPlacement placed = TPlacement::Of(x, window);
+    const auto end = Clock::now() + 10s;
+    while (!(placed.FrameInside(ScreenWidth, ScreenHeight) && (!windowManager || placed.Top > 0)) &&
+           Clock::now() < end) {
+      std::this_thread::sleep_for(50ms);
+      placed = TPlacement::Of(x, window);
+    }
+    EXPECT_TRUE(placed.FrameInside(ScreenWidth, ScreenHeight)) << placed.Text();
+    // 480 x 300: the width fills the screen but for the frame's borders.
+    EXPECT_EQ(placed.Width, ScreenWidth - placed.Left - placed.Right) << placed.Text();
+    EXPECT_EQ(placed.Height, placed.Width * 300 / 480) << placed.Text();
+    const std::string size = std::to_string(placed.Width) + "x" + std::to_string(placed.Height);
+    EXPECT_EQ(dir.ShotDifferences(x, window, dir.RenderedFrame(saver, "--window " + size + " --stretch"),
+                                  "fitted.png"),
+              0);
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.WaitExit(5s), 0);
+    EXPECT_FALSE(PrivateFolderExists("Lake.exe"));
+  }
+}
+
+// Whether SDL's error box is on the display. Its name is a UTF-8 property,
+// which xdotool does not read; xwininfo does.
+bool ErrorBoxShown(const TXSession& x) {
+  return x.Run("xwininfo -root -tree").find("\"Velmora Screensaver\":") != std::string::npos;
+}
+
+bool WaitErrorBox(const TXSession& x, bool shown) {
+  const auto end = Clock::now() + 20s;
+  while (ErrorBoxShown(x) != shown) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+// The processes whose parent is pid (the box's own process among them).
+std::vector<pid_t> Children(pid_t pid) {
+  std::vector<pid_t> children;
+  const std::string out = testsupport::Run("pgrep -P " + std::to_string(pid)).Output;
+  for (size_t at = 0; at < out.size();) {
+    const size_t end = out.find('\n', at);
+    children.push_back(std::stoi(out.substr(at, end - at)));
+    at = end == std::string::npos ? out.size() : end + 1;
+  }
+  return children;
+}
+
+// Gone, or dead and waiting for its new parent to collect it.
+bool ProcessGone(pid_t pid) {
+  const std::string stat = testsupport::Run("cat /proc/" + std::to_string(pid) + "/stat 2>/dev/null").Output;
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
+}
+
+bool ProcessGoneWithin(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  while (!ProcessGone(pid)) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// A set-up error is shown in a box only after everything is cleaned up and
+// the instance guard given up: another saver starts meanwhile, and a close
+// signal ends the process and its box at once.
+TEST_F(SaverWindowTest, ASetUpErrorBoxEndsOnSignalsAndBlocksNoOtherSaver) {
+  TXSession x(ScreenWidth, ScreenHeight, false, dir.Path().string());
+  const std::string saver = MakeSaver("Lake.scr", 160, 120);
+  testsupport::WriteText(dir / "notes.txt", "a shopping list\n");
+  std::vector<uint8_t> cut = testsupport::ReadBytes(saver);
+  cut.resize(cut.size() / 2);
+  testsupport::WriteBytes(dir / "Cut.scr", cut);
+  fs::permissions(dir / "Cut.scr", fs::perms::owner_all);
+  const std::string play = (fs::path(testsupport::ToolPath()).parent_path() / "velmora-play").string();
+  const struct {
+    const char* Name;
+    std::vector<std::string> Command;
+  } cases[] = {
+      {"the engine given a missing file", {VELMORA_PLAYER, dir / "Nope.scr"}},
+      {"velmora-play given a file that is no saver", {play, dir / "notes.txt"}},
+      {"a truncated saver", {dir / "Cut.scr", "/S"}},
+  };
+  for (const auto& c : cases) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(std::string(c.Name) + ", signal " + std::to_string(signal));
+      TProcess p(c.Command, dir.Env(&x), dir / "saver.log");
+      ASSERT_TRUE(WaitErrorBox(x, true)) << Log() << Windows(x);
+      const std::vector<pid_t> box = Children(p.Pid());
+      EXPECT_FALSE(box.empty());
+      EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp"));
+      EXPECT_TRUE(fs::is_empty(dir.Path() / "run")) << "the guard is given up before the box";
+      if (signal == SIGTERM) {
+        TProcess other({saver, "/S"}, dir.Env(&x), dir / "other.log");
+        EXPECT_FALSE(x.WaitWindow(Title).empty()) << "another saver plays while the box shows";
+        other.Signal(SIGTERM);
+        EXPECT_EQ(other.WaitExit(5s), 0);
+      }
+      p.Signal(signal);
+      const std::optional<int> code = p.WaitExit(5s);
+      ASSERT_TRUE(code.has_value()) << "still running" << Stacks(p);
+      EXPECT_GT(*code, 0) << "a set-up error";
+      for (pid_t child : box) EXPECT_TRUE(ProcessGoneWithin(child, 5s)) << "the box's process " << child;
+      EXPECT_TRUE(WaitErrorBox(x, false)) << Windows(x);
+      EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp"));
+    }
+  }
+}
+
+// Killed while its box shows, the player takes the box with it.
+TEST_F(SaverWindowTest, ASetUpErrorBoxGoesWithAKilledPlayer) {
+  TXSession x(ScreenWidth, ScreenHeight, false, dir.Path().string());
+  TProcess p({VELMORA_PLAYER, dir / "Nope.scr"}, dir.Env(&x), dir / "saver.log");
+  ASSERT_TRUE(WaitErrorBox(x, true)) << Log() << Windows(x);
+  const std::vector<pid_t> box = Children(p.Pid());
+  ASSERT_FALSE(box.empty());
+  p.Signal(SIGKILL);
+  EXPECT_EQ(p.WaitExit(5s), -SIGKILL);
+  for (pid_t child : box) EXPECT_TRUE(ProcessGoneWithin(child, 5s)) << "the box's process " << child;
+  EXPECT_TRUE(WaitErrorBox(x, false)) << Windows(x);
 }
 
 }  // namespace

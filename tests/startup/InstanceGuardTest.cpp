@@ -93,6 +93,46 @@ TEST_F(InstanceGuardTest, ALockOnARemovedFileIsNotTheGuard) {
   close(stale);
 }
 
+// A program the holder starts (a helper, a message box's process) never
+// holds the guard: once the holder is gone, the guard is free though that
+// program runs on.
+TEST_F(InstanceGuardTest, AProgramTheHolderStartsDoesNotHoldTheGuard) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    close(fds[0]);
+    TInstanceGuard guard;
+    const bool held = guard.Acquire() == TInstanceGuard::TResult::grAcquired;
+    // The end of this pipe closes when the program has replaced the child.
+    int started[2];
+    if (pipe2(started, O_CLOEXEC) != 0) _exit(1);
+    const pid_t program = fork();
+    if (program == 0) {
+      execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(started[1]);
+    char none = 0;
+    (void)!read(started[0], &none, 1);
+    const int32_t report[2] = {held ? 1 : 0, program};
+    (void)!write(fds[1], report, sizeof(report));
+    for (;;) pause();
+  }
+  close(fds[1]);
+  int32_t report[2] = {0, 0};
+  ASSERT_EQ(read(fds[0], report, sizeof(report)), static_cast<ssize_t>(sizeof(report)));
+  close(fds[0]);
+  EXPECT_EQ(report[0], 1);
+  ASSERT_GT(report[1], 0);
+  ASSERT_EQ(kill(holder, SIGKILL), 0);
+  ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+
+  TInstanceGuard next;
+  EXPECT_EQ(next.Acquire(), TInstanceGuard::TResult::grAcquired);
+  kill(report[1], SIGKILL);  // orphaned: the system collects it
+}
+
 TEST_F(InstanceGuardTest, ReleaseLetsTheNextStartIn) {
   TInstanceGuard first, second;
   ASSERT_EQ(first.Acquire(), TInstanceGuard::TResult::grAcquired);

@@ -36,7 +36,8 @@ void Usage(FILE* out) {
       "  --root           draw into the screen's root window, as an XScreenSaver hack\n"
       "  --window-id ID   draw into the X window ID (decimal or 0x hex), silently;\n"
       "                   XScreenSaver's preview pane passes it\n"
-      "  --help           this text\n",
+      "  --help           this text\n"
+      "  --version        the version\n",
       out);
 }
 
@@ -51,6 +52,10 @@ std::optional<int> Parse(int argc, char** argv, TOptions& o) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       Usage(stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("velmora-play %s\n", VELMORA_VERSION);
       return 0;
     }
     if (a == "--window" || a == "--root" || a == "-root" || a == "--configure") {
