@@ -54,7 +54,7 @@ const THelpCase HelpCases[] = {
     {"velmora-tool", "pack p.zqp --out out.scr --help", "Usage: velmora-tool pack"},
     {"velmora-tool", "extract s.scr --out res --help", "Usage: velmora-tool extract"},
     {"velmora-play", "--help", "Usage: velmora-play"},
-    {"StandAloneScr.exe", "--help", "Usage: Lake.scr /S"},
+    {"StandAloneScr.exe", "--help", "Usage: StandAloneScr.exe /S"},
     {"velmora-demo-scene", "--help", "Usage: velmora-demo-scene OUTDIR"},
     {"scripts/install-deps.sh", "--help", "Usage: scripts/install-deps.sh"},
     {"scripts/measure-saver.sh", "--help", "Usage: scripts/measure-saver.sh"},
