@@ -113,11 +113,6 @@ bool TToolScene::Load(const std::string& fileName) {
   int64_t offset = 0;
   int32_t count = 0;
   if (!StartsWithProjectMagic(fileName) && FindContainer(fileName, offset, count)) {
-    // A saver cut short would play without what it lost: refused, naming it.
-    if (const std::string cut = FindCutResource(fileName); !cut.empty()) {
-      FError = fileName + ": the saver is cut short: " + cut;
-      return false;
-    }
     TProjectExtractor::TOptions options;
     options.ReadMusicKeys = false;
     // A folder of this run's own, so that runs side by side never share one.

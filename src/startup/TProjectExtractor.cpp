@@ -61,6 +61,10 @@ void TProjectExtractor::ExtractAndLoad(const std::string& ContainerFile) {
   // taken as ours is ever cleaned up.
   if (!IsBareFileName(FOptions.ProgramFileName))
     throw std::runtime_error("Cannot name a private folder after \"" + FOptions.ProgramFileName + "\"");
+  // A saver cut short would play without what it lost: refused before
+  // anything is unpacked, naming the resource.
+  if (const std::string cut = FindCutResource(ContainerFile); !cut.empty())
+    throw std::runtime_error("the saver is cut short: " + cut);
   const std::string folder = PrivateFolder(FOptions.TempFolder, FOptions.ProgramFileName);
   EnsurePrivateFolder(WithoutSlash(folder));
   FExtractDir = folder;

@@ -420,4 +420,23 @@ TEST_F(SaverRunTest, AFullDiskIsToldAndLeavesNothingBehind) {
   EXPECT_TRUE(fs::is_empty(dir.Path() / "run")) << "the instance guard's lock file goes too";
 }
 
+// A saver that lost its end (a download cut short) is refused with one line
+// naming the resource, rather than played without its last sound.
+TEST_F(SaverRunTest, ASaverCutShortIsToldAndNotPlayed) {
+  TSaverSpec spec = Still();
+  spec.Sounds.push_back({Tone(dir.Path().string(), "long.wav", 1.0, 440, 0.5)});
+  const std::string whole = WriteSaver(dir / "Whole.scr", spec);
+  const std::string saver = dir / "Lake.scr";
+  fs::copy_file(whole, saver);
+  fs::resize_file(saver, fs::file_size(saver) - 1000);
+  fs::permissions(saver, fs::perms::owner_exec, fs::perm_options::add);
+
+  TProcess p({saver, "/S"}, Env(), dir / "saver.log");
+  EXPECT_EQ(p.WaitExit(20s), 1) << Log();
+  const std::string log = Log();
+  EXPECT_EQ(log.rfind("Lake.scr: " + saver + ": the saver is cut short: resource ", 0), 0u) << log;
+  EXPECT_NE(log.find(" of its "), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp"));
+}
+
 }  // namespace
