@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include "ContainerBuilder.h"
+#include "FullDisk.h"
 #include "ProjectBuilder.h"
 #include "TestSupport.h"
 #include "platform/PathNames.h"
@@ -343,18 +343,13 @@ TEST_F(ExtractTest, ACutShortOrDamagedSaverWritesNothingAndNamesTheResource) {
 class ExtractFullDiskTest : public ExtractTest {
 public:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
-    fs::create_directories(In("full"));
-    CommandResult mounted = testsupport::Run("mount -t tmpfs -o size=300k tmpfs '" + In("full") + "' 2>&1");
-    if (mounted.ExitCode != 0) GTEST_SKIP() << "cannot mount a tmpfs here: " << mounted.Output;
-    FMounted = true;
+    FDisk = std::make_unique<testsupport::TFullDisk>(In("full"), 300);
+    if (!FDisk->SkipReason().empty()) GTEST_SKIP() << FDisk->SkipReason();
   }
-  void TearDown() override {
-    if (FMounted) ::umount(In("full").c_str());
-  }
+  void TearDown() override { FDisk.reset(); }
 
 private:
-  bool FMounted = false;
+  std::unique_ptr<testsupport::TFullDisk> FDisk;
 };
 
 TEST_F(ExtractFullDiskTest, AFullDiskEndsWithTheReasonAndLeavesNoFileBehind) {
