@@ -118,7 +118,8 @@ TEST_F(PackTest, PackThenExtractGivesBackEveryInputByteForByte) {
 }
 
 // A saver carries the player without its debug information: the build's
-// stripped copy beside the tool, a fraction of the player's size.
+// stripped copy beside the tool, smaller than the player (by how much depends
+// on the build: a sanitized one keeps most of its size in code).
 TEST_F(PackTest, TheDefaultEngineIsTheStrippedPlayerBesideTheTool) {
   MakeProject();
   ToolRun pack = Tool("pack scene/Lake.zqp --out out/Lake.scr");
@@ -132,7 +133,7 @@ TEST_F(PackTest, TheDefaultEngineIsTheStrippedPlayerBesideTheTool) {
   const std::string sections = testsupport::Run("readelf -S --wide '" + In("out/Lake.scr") + "'").Output;
   EXPECT_NE(sections.find(".text"), std::string::npos) << sections;
   EXPECT_EQ(sections.find(".debug_"), std::string::npos) << sections;
-  EXPECT_LT(player.size(), fs::file_size(build / "StandAloneScr.exe") / 2);
+  EXPECT_LT(player.size(), fs::file_size(build / "StandAloneScr.exe"));
 }
 
 TEST_F(PackTest, WindowsPathsAreLookedForByTheirBareNameBesideTheProject) {
