@@ -16,7 +16,7 @@
 #include "engine/TWorkerPool.h"
 #include "objects/TAnimObjects.h"
 #include "platform/PngWriter.h"
-#include "saver/FrameLayout.h"
+#include "scene/FrameLayout.h"
 
 using namespace velmora;
 using namespace velmora::tools;

@@ -16,7 +16,7 @@
 #include "objects/TAnimObjects.h"
 #include "platform/TClock.h"
 #include "saver/TErrorBox.h"
-#include "saver/FrameLayout.h"
+#include "scene/FrameLayout.h"
 #include "startup/ResourceContainer.h"
 #include "startup/TCommandLine.h"
 #include "startup/TSettings.h"

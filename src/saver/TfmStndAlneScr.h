@@ -29,7 +29,7 @@
 #include "saver/THackWindow.h"
 #include "saver/TMusicPlayer.h"
 #include "saver/TSoundEffect.h"
-#include "saver/TSoundSchedule.h"
+#include "scene/TSoundSchedule.h"
 #include "startup/TInstanceGuard.h"
 #include "startup/TProjectExtractor.h"
 

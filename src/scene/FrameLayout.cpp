@@ -1,4 +1,4 @@
-#include "saver/FrameLayout.h"
+#include "scene/FrameLayout.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "saver/TSoundSchedule.h"
+#include "scene/TSoundSchedule.h"
 
 #include <algorithm>
 #include <filesystem>

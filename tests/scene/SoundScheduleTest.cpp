@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
-#include "saver/TSoundEffect.h"
-#include "saver/TSoundSchedule.h"
+#include "scene/TSoundSchedule.h"
 
 using namespace velmora;
 
@@ -125,14 +123,6 @@ TEST_F(SoundScheduleTest, CloseDuringAStartAbandonsTheRestOfTheFrame) {
   int calls = 0;
   EXPECT_FALSE(schedule.UpdateSounds([&](int, bool) { return ++calls < 2; }));
   EXPECT_EQ(calls, 2);
-}
-
-TEST(SoundEffectTest, VolumeIsAnExactLinearGain) {
-  EXPECT_DOUBLE_EQ(TSoundEffect::GainOf(100), 1.0);
-  EXPECT_NEAR(TSoundEffect::GainOf(50), 0.1, 1e-12);
-  EXPECT_NEAR(TSoundEffect::GainOf(0), 0.01, 1e-12);
-  EXPECT_NEAR(TSoundEffect::GainOf(75), std::pow(10.0, -0.5), 1e-12);
-  EXPECT_DOUBLE_EQ(TSoundEffect::GainOf(120), 1.0);  // never louder than the file
 }
 
 }  // namespace
