@@ -172,11 +172,8 @@ TBitmap32 MaskPicture(const TBitmap32& mask) {
   const int64_t total = mask.Empty() ? 0 : int64_t(mask.Width()) * mask.Height();
   const TColor32* in = mask.Bits();
   TColor32* out = picture.Bits();
-  for (int64_t i = 0; i < total; ++i) {
-    // The Windows order $00BBGGRR of the layer words to $AARRGGBB.
-    const TColor32 w = in[i];
-    out[i] = 0xFF000000u | ((w & 0xFF) << 16) | (w & 0xFF00) | ((w >> 16) & 0xFF);
-  }
+  // The layer words are colours in the Windows order $00BBGGRR.
+  for (int64_t i = 0; i < total; ++i) out[i] = WinColorToColor32(in[i]);
   return picture;
 }
 

@@ -191,18 +191,16 @@ std::string FindCutResource(const std::string& FileName) {
   int64_t dataOffset = 0;
   int32_t count = 0;
   if (!FindContainer(FileName, dataOffset, count)) return {};
-  TFilePtr in = OpenForReading(FileName);
   struct stat facts {};
-  if (!in || ::fstat(::fileno(in.get()), &facts) != 0) return {};
+  if (::stat(FileName.c_str(), &facts) != 0) return {};
   const int64_t fileSize = facts.st_size;
+  // The sizes stop at the first size field the file does not hold whole.
+  const std::vector<int64_t> sizes = ReadResourceSizes(FileName);
   int64_t at = dataOffset + 4;  // the first size field
   for (int32_t k = 1; k <= count; ++k) {
-    uint8_t b[4];
-    if (at + 4 > fileSize || ::fseeko(in.get(), static_cast<off_t>(at), SEEK_SET) != 0 ||
-        std::fread(b, 1, 4, in.get()) != 4)
-      return "the size of resource " + std::to_string(k) + " is cut off";
-    const int64_t size = std::max<int64_t>(0, ReadLeInt32(b));
+    if (size_t(k) > sizes.size()) return "the size of resource " + std::to_string(k) + " is cut off";
     at += 4;
+    const int64_t size = std::max<int64_t>(0, sizes[size_t(k - 1)]);
     if (size > fileSize - at)
       return "resource " + std::to_string(k) + " holds " + std::to_string(fileSize - at) + " of its " +
              std::to_string(size) + " bytes";
