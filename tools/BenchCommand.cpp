@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Commands.h"
 #include "TArgCursor.h"
-#include "ToolScene.h"
-#include "engine/TAnimEngine.h"
 #include "engine/TWorkerPool.h"
 #include "objects/TAnimObjects.h"
+#include "platform/TSignalHold.h"
+#include "scene/TSceneRunner.h"
 
 using namespace velmora;
 using namespace velmora::tools;
@@ -83,55 +85,73 @@ double Median(std::vector<double> values) {
 }
 
 int Bench(const TBenchOptions& o) {
+  // Held before any thread starts, released once everything unpacked is gone.
+  TSignalHold hold;
   TManualClock clock(0);
-  TToolScene scene(clock, 1);
-  if (!scene.Load(o.File)) {
-    std::fprintf(stderr, "velmora-tool bench: %s\n", scene.Error().c_str());
+  TSceneRunner::TOptions options;
+  options.Clock = &clock;
+  options.Seed = 1;
+  options.Threads = o.Threads;
+  options.Notifier = [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); };
+  options.ReadMusicKeys = false;
+  options.AcceptProjectFile = true;
+  options.RequireWholeProject = true;
+  options.ProgramFileName = "velmora-tool-" + std::to_string(getpid());
+  TSceneRunner scene(options);
+  try {
+    scene.Open(o.File);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velmora-tool bench: %s\n", e.what());
     return 1;
   }
-  TProject& project = scene.Project();
-  if (o.Size) project.ScaleToSize(false, o.Size->Width, o.Size->Height);
+  // A size: the picture stretched over a screen of that size.
+  TSceneSettings settings;
+  settings.Stretch = true;
+  settings.ShowClock = o.ClockPos.has_value();
+  settings.ClockPos = static_cast<uint8_t>(o.ClockPos.value_or(1));
+  scene.SetSettings(settings);
+  if (o.Size)
+    scene.Reshape(TOutputKind::okFullScreen, o.Size->Width, o.Size->Height);
+  else
+    scene.Reshape(TOutputKind::okPicture, 0, 0);
 
   std::vector<double> frameMs, wavesMs, copyMs, frameCpuMs, wavesCpuMs;
   frameMs.reserve(size_t(o.Frames));
   wavesMs.reserve(size_t(o.Frames));
   copyMs.reserve(size_t(o.Frames));
-  int width = 0, height = 0;
-  {
-    TAnimEngine engine(clock, 1u);
-    TAnimEngine::TStartOptions start;
-    start.Threads = o.Threads;
-    start.ShowClock = o.ClockPos.has_value();
-    start.ClockPos = static_cast<uint8_t>(o.ClockPos.value_or(1));
-    engine.Start(project, start);
-    width = engine.Width();
-    height = engine.Height();
-    const size_t pixels = size_t(width) * size_t(height);
-    std::vector<TColor32> from(std::max<size_t>(pixels, 1), 0x12345678u), to(from.size(), 0);
+  scene.Start();
+  TAnimEngine& engine = scene.Engine();
+  const int width = engine.Width(), height = engine.Height();
+  const size_t pixels = size_t(width) * size_t(height);
+  std::vector<TColor32> from(std::max<size_t>(pixels, 1), 0x12345678u), to(from.size(), 0);
+  for (long long n = 0; n < o.Frames && !hold.Pending(); ++n) {
+    // The objects move between frames as their workers would; the frame's
+    // own times leave that out.
+    clock.Advance(32);
+    scene.Frame();
+    frameMs.push_back(engine.LastFrameTimes().FrameMs);
+    wavesMs.push_back(engine.LastFrameTimes().WavesMs);
+    frameCpuMs.push_back(engine.LastFrameTimes().FrameCpuMs);
+    wavesCpuMs.push_back(engine.LastFrameTimes().WavesCpuMs);
 
-    for (long long n = 0; n < o.Frames && !scene.Interrupted(); ++n) {
-      // The objects move between frames, outside the measured time, as their
-      // workers would.
-      clock.Advance(32);
-      if (project.Objects) project.Objects->AdvanceTo(clock.Ticks());
-      engine.RenderFrame();
-      frameMs.push_back(engine.LastFrameTimes().FrameMs);
-      wavesMs.push_back(engine.LastFrameTimes().WavesMs);
-      frameCpuMs.push_back(engine.LastFrameTimes().FrameCpuMs);
-      wavesCpuMs.push_back(engine.LastFrameTimes().WavesCpuMs);
-
-      const auto start = std::chrono::steady_clock::now();
-      std::memcpy(to.data(), from.data(), from.size() * sizeof(TColor32));
-      const auto end = std::chrono::steady_clock::now();
-      copyMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-      from.swap(to);
-    }
+    const auto start = std::chrono::steady_clock::now();
+    std::memcpy(to.data(), from.data(), from.size() * sizeof(TColor32));
+    const auto end = std::chrono::steady_clock::now();
+    copyMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    from.swap(to);
   }
-  if (scene.Interrupted()) return 1;  // the signal takes effect once the scene is gone
+  const int objects = scene.Project().Objects ? scene.Project().Objects->Count() : 0;
+  const int32_t weather = scene.Project().Weather.Kind;
+  const bool closed = scene.Close();
+  // The signal takes effect once the scene is gone.
+  if (hold.Pending()) return 1;
+  if (!closed) {
+    std::fprintf(stderr, "velmora-tool bench: %s\n", scene.Error().c_str());
+    return 1;
+  }
   const double frame = Median(frameMs), waves = Median(wavesMs), copy = Median(copyMs);
-  const int objects = project.Objects ? project.Objects->Count() : 0;
   std::printf("scene %s: %dx%d, %d objects, weather kind %d, clock %s, %d thread(s), %lld frames\n", o.File.c_str(),
-              width, height, objects, project.Weather.Kind, o.ClockPos ? "on" : "off", o.Threads, o.Frames);
+              width, height, objects, weather, o.ClockPos ? "on" : "off", o.Threads, o.Frames);
   std::printf("median frame %.3f ms (wave pass %.3f ms), one frame copy %.3f ms\n", frame, waves, copy);
   // On a busy machine the wall times include waiting for a core; the CPU time
   // of the rendering thread does not (nor the helpers' share of the waves).

@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 #include "Commands.h"
-#include "ToolScene.h"
+#include "scene/ProjectFolder.h"
 #include "JsonValue.h"
 #include "TArgCursor.h"
 #include "platform/TSignalHold.h"
@@ -238,7 +238,7 @@ int Info(const std::string& file, bool json) {
   } else {
     loaded = project.LoadFromFile(file);
     error = project.LoadError();
-    if (loaded) velmora::tools::FindPicturesBesideProject(project, file);
+    if (loaded) velmora::FindPicturesBesideProject(project, file);
   }
 
   const TJson report = Report(file, container, header, project, loaded, error);

@@ -33,8 +33,9 @@
 #include "ProgramFolder.h"
 #include "TProgramsList.h"
 #include "platform/TSignalHold.h"
-#include "ToolScene.h"
 #include "platform/Cp1252.h"
+#include "platform/TClock.h"
+#include "scene/TSceneRunner.h"
 #include "startup/ResourceContainer.h"
 #include "startup/TSettings.h"
 
@@ -270,10 +271,17 @@ std::string LoadTitle(const std::string& saver) {
   if (!FindContainer(saver, offset, count))
     throw std::runtime_error(saver + ": not a saver file (it holds no resource container)");
   TManualClock clock;
-  TToolScene scene(clock, 1);
-  if (!scene.Load(saver)) throw std::runtime_error(scene.Error());
+  TSceneRunner::TOptions options;
+  options.Clock = &clock;
+  options.Seed = 1;
+  options.ReadMusicKeys = false;
+  options.RequireWholeProject = true;
+  // A folder of this run's own, so that runs side by side never share one.
+  options.ProgramFileName = "velmora-tool-" + std::to_string(getpid());
+  TSceneRunner scene(options);
+  scene.Open(saver);
   std::string title = scene.Project().Title;
-  if (!scene.CleanUp()) throw std::runtime_error(scene.Error());
+  if (!scene.Close()) throw std::runtime_error(scene.Error());
   return title;
 }
 

@@ -16,7 +16,7 @@
 #include "ProgramFolder.h"
 #include "MediaCheck.h"
 #include "TArgCursor.h"
-#include "ToolScene.h"
+#include "scene/ProjectFolder.h"
 #include "platform/TSignalHold.h"
 #include "platform/Cp1252.h"
 #include "platform/PathNames.h"

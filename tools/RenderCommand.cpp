@@ -9,14 +9,14 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 #include "Commands.h"
 #include "TArgCursor.h"
-#include "ToolScene.h"
-#include "engine/TAnimEngine.h"
 #include "engine/TWorkerPool.h"
-#include "objects/TAnimObjects.h"
 #include "platform/PngWriter.h"
-#include "scene/FrameLayout.h"
+#include "platform/TSignalHold.h"
+#include "scene/TSceneRunner.h"
 
 using namespace velmora;
 using namespace velmora::tools;
@@ -148,25 +148,48 @@ std::string FramePath(const std::string& dir, long long n) {
   return (std::filesystem::path(dir) / name).string();
 }
 
+// The scene as the saver plays it: full screen (--size), windowed (--window)
+// or the picture alone, each frame one step of the virtual clock.
+TOutputKind OutputKind(const TRenderOptions& o) {
+  if (o.Size) return TOutputKind::okFullScreen;
+  if (o.Window) return TOutputKind::okWindowed;
+  return TOutputKind::okPicture;
+}
+
 int Render(const TRenderOptions& o) {
+  // Held before any thread starts, released once everything unpacked is gone:
+  // a signal stops the frames and then takes effect.
+  TSignalHold hold;
   TManualClock clock(0);
   const TTimeOfDay startTime = o.Time.value_or(TTimeOfDay{});
   clock.SetTimeOfDay(startTime);
-  const uint32_t seed = static_cast<uint32_t>(o.Seed);
 
-  TToolScene scene(clock, seed);
-  if (!scene.Load(o.File)) {
-    std::fprintf(stderr, "velmora-tool render: %s\n", scene.Error().c_str());
+  TSceneRunner::TOptions options;
+  options.Clock = &clock;
+  options.Seed = static_cast<uint32_t>(o.Seed);
+  options.Threads = o.Threads;
+  options.Notifier = [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); };
+  options.ReadMusicKeys = false;
+  options.AcceptProjectFile = true;
+  options.RequireWholeProject = true;
+  // A folder of this run's own, so that runs side by side never share one.
+  options.ProgramFileName = "velmora-tool-" + std::to_string(getpid());
+  TSceneRunner scene(options);
+  try {
+    scene.Open(o.File);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velmora-tool render: %s\n", e.what());
     return 1;
   }
-  TProject& project = scene.Project();
-  // The saver's order: scale, set the speed, then hand the project to the engine.
-  // Full screen scales to the screen; windowed mode to its first client area,
-  // which is the picture's own size (a later resize only stretches the frame).
-  if (o.Size && o.Stretch) project.ScaleToSize(o.Proportional, o.Size->Width, o.Size->Height);
-  if (o.Window && o.Stretch)
-    project.ScaleToSize(o.Proportional, project.Background.Width(), project.Background.Height());
-  if (o.Speed) project.SetSpeed(static_cast<int32_t>(*o.Speed));
+  TSceneSettings settings;
+  settings.Speed = o.Speed ? std::optional<int32_t>(static_cast<int32_t>(*o.Speed)) : std::nullopt;
+  settings.Stretch = o.Stretch;
+  settings.Proportional = o.Proportional;
+  settings.ShowClock = o.Time.has_value() || o.ClockPos.has_value();
+  settings.ClockPos = static_cast<uint8_t>(o.ClockPos.value_or(1));
+  scene.SetSettings(settings);
+  const TScreenSize size = o.Size ? *o.Size : o.Window ? *o.Window : TScreenSize{};
+  scene.Reshape(OutputKind(o), size.Width, size.Height);
 
   std::error_code error;
   std::filesystem::create_directories(o.OutDir, error);
@@ -176,52 +199,30 @@ int Render(const TRenderOptions& o) {
   }
 
   int status = 0;
-  {
-    TAnimEngine engine(clock, seed);
-    TAnimEngine::TStartOptions start;
-    start.Threads = o.Threads;
-    // A windowed saver never shows the clock.
-    start.ShowClock = !o.Window && (o.Time.has_value() || o.ClockPos.has_value());
-    start.ClockPos = static_cast<uint8_t>(o.ClockPos.value_or(1));
-    engine.Start(project, start);
-
-    TBitmap32 screen;
-    if (o.Size) screen.SetSize(o.Size->Width, o.Size->Height);
-    if (o.Window) screen.SetSize(o.Window->Width, o.Window->Height);
-    uint64_t elapsed = 0;
-    for (long long n = 1; n <= o.Frames; ++n) {
-      if (scene.Interrupted()) {
-        status = 1;
-        break;
-      }
-      clock.Advance(static_cast<uint32_t>(o.Step));
-      elapsed += static_cast<uint64_t>(o.Step);
-      clock.SetTimeOfDay(TimeAfter(startTime, elapsed));
-      if (project.Objects) project.Objects->AdvanceTo(clock.Ticks());
-      engine.RenderFrame();
-      const TBitmap32* frame = &engine.OutputBitmap();
-      if (o.Size) {
-        ComposeFullScreen(*frame, screen, o.Stretch, o.Proportional);
-        frame = &screen;
-      } else if (o.Window) {
-        StretchIntoWindow(*frame, screen);
-        frame = &screen;
-      }
-      try {
-        WritePng(*frame, FramePath(o.OutDir, n));
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "velmora-tool render: %s\n", e.what());
-        status = 1;
-        break;
-      }
+  scene.Start();
+  uint64_t elapsed = 0;
+  for (long long n = 1; n <= o.Frames; ++n) {
+    if (hold.Pending()) {
+      status = 1;
+      break;
     }
-    if (status == 0) {
-      const TBitmap32& last = o.Size || o.Window ? screen : engine.OutputBitmap();
-      std::printf("%lld frames of %dx%d written to %s\n", o.Frames, last.Width(), last.Height(),
-                  o.OutDir.c_str());
+    clock.Advance(static_cast<uint32_t>(o.Step));
+    elapsed += static_cast<uint64_t>(o.Step);
+    clock.SetTimeOfDay(TimeAfter(startTime, elapsed));
+    scene.Frame();
+    try {
+      WritePng(scene.Screen(), FramePath(o.OutDir, n));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "velmora-tool render: %s\n", e.what());
+      status = 1;
+      break;
     }
   }
-  if (!scene.CleanUp()) {
+  if (status == 0) {
+    const TBitmap32& last = scene.Screen();
+    std::printf("%lld frames of %dx%d written to %s\n", o.Frames, last.Width(), last.Height(), o.OutDir.c_str());
+  }
+  if (!scene.Close()) {
     std::fprintf(stderr, "velmora-tool render: %s\n", scene.Error().c_str());
     status = 1;
   }

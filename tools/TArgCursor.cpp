@@ -1,8 +1,28 @@
 #include "TArgCursor.h"
 
-#include "ToolScene.h"
-
 namespace velmora::tools {
+
+std::optional<long long> ParseInteger(const std::string& text, long long min, long long max) {
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  size_t used = 0;
+  long long value = 0;
+  try {
+    value = std::stoll(text, &used, 10);
+  } catch (...) {
+    return std::nullopt;
+  }
+  if (used != text.size() || value < min || value > max) return std::nullopt;
+  return value;
+}
+
+std::optional<TScreenSize> ParseSize(const std::string& text) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return std::nullopt;
+  auto w = ParseInteger(text.substr(0, x), 1, 16384);
+  auto h = ParseInteger(text.substr(x + 1), 1, 16384);
+  if (!w || !h) return std::nullopt;
+  return TScreenSize{static_cast<int>(*w), static_cast<int>(*h)};
+}
 
 std::optional<std::string> TArgCursor::Value() {
   if (FIndex + 1 >= FArgs.size()) return std::nullopt;

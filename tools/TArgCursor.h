@@ -9,6 +9,16 @@
 
 namespace velmora::tools {
 
+struct TScreenSize {
+  int Width = 0;
+  int Height = 0;
+};
+
+// "WxH" with both sides from 1 to 16384.
+std::optional<TScreenSize> ParseSize(const std::string& text);
+// A whole number from min to max, nothing else in the text.
+std::optional<long long> ParseInteger(const std::string& text, long long min, long long max);
+
 class TArgCursor {
 public:
   explicit TArgCursor(const std::vector<std::string>& args) : FArgs(args) {}
