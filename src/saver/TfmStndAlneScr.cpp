@@ -6,18 +6,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
 
 #include <unistd.h>
 
-#include "objects/TAnimObjects.h"
-#include "platform/TClock.h"
 #include "saver/TErrorBox.h"
 #include "scene/FrameLayout.h"
-#include "startup/ResourceContainer.h"
 #include "startup/TCommandLine.h"
 #include "startup/TSettings.h"
 #include "startup/TempFolders.h"
@@ -30,18 +25,13 @@ volatile std::sig_atomic_t GCloseRequested = 0;
 
 // The hack's unpacked files, for the one end that cannot go the orderly way:
 // the connection to the X server lost.
-TProjectExtractor* GHackExtractor = nullptr;
+TSceneRunner* GHackRunner = nullptr;
 
 void RemoveHackFiles() {
-  if (!GHackExtractor) return;
-  try {
-    GHackExtractor->CleanUp();
-  } catch (...) {
-  }
+  if (GHackRunner) GHackRunner->CleanUp();
 }
 
 constexpr const char* ApplicationName = "Velmora Screensaver";
-constexpr uint32_t FramePeriodMs = 32;
 // While the loop waits for an event after a frame failed, how often it looks
 // at the close signals (and in hack mode at the host's window).
 constexpr int SignalLookMs = 100;
@@ -60,8 +50,6 @@ void TellOnce(const std::string& message) {
   std::lock_guard<std::mutex> guard(lock);
   if (told.insert(message).second) std::fprintf(stderr, "%s\n", message.c_str());
 }
-
-int64_t Ticks64() { return static_cast<int64_t>(SDL_GetTicks64()); }
 
 double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -156,126 +144,101 @@ void TfmStndAlneScr::FormCreate() {
   Mark("video open");
 }
 
+// The saver's start, step by step: the sound, the container unpacked and the
+// project read, the user's settings, the window, the scene scaled to it, then
+// the music, the engine and the first sounds; last the window shown.
 void TfmStndAlneScr::FormShow() {
-  FRandom.Seed(TRandom::ClockSeed());
-  FSoundEffect = std::make_unique<TSoundEffect>(FStart.Silent);
-  FMediaPlayer = std::make_unique<TMusicPlayer>();
-  // The names an object definition stores are the author's own paths, which
-  // never exist here; the container supplies every picture right after
-  // reading. So only what goes wrong once the objects start is told.
-  FProject = std::make_unique<TProject>([this](const std::string& message) {
-    if (FTellObjects) TellOnce(message);
-  });
+  FAudio = std::make_unique<TSaverAudio>(FStart.Silent, [this] { return ProcessMessages(); });
   Mark("audio open");
 
   const std::string container = ContainerFile(FStart);
   if (container.empty()) throw std::runtime_error("no saver file given (usage: StandAloneScr.exe FILE.scr)");
-  if (!std::ifstream(container, std::ios::binary))
-    throw std::runtime_error(container + ": cannot open the file");
-  int64_t offset = 0;
-  int32_t count = 0;
-  if (!FindContainer(container, offset, count)) throw std::runtime_error(container + ": no saver inside this file");
-  TProjectExtractor::TOptions unpacking;
+  TSceneRunner::TOptions options;
+  // The names an object definition stores are the author's own paths, which
+  // never exist here; the container supplies every picture right after
+  // reading. So only what goes wrong once the objects start is told.
+  options.Notifier = &TellOnce;
+  options.Audio = FAudio.get();
   // A host may run two hacks of one saver at once: each gets a folder of its own.
-  if (FHackMode) unpacking.ProgramFileName = CurrentProgramFileName() + "-" + std::to_string(::getpid());
-  FExtractor = std::make_unique<TProjectExtractor>(*FProject, unpacking);
+  if (FHackMode) options.ProgramFileName = CurrentProgramFileName() + "-" + std::to_string(::getpid());
+  FRunner = std::make_unique<TSceneRunner>(options);
   if (FHackMode) {
-    GHackExtractor = FExtractor.get();
+    GHackRunner = FRunner.get();
     THackWindow::SetServerLostAction(&RemoveHackFiles);
   }
-  try {
-    FExtractor->ExtractAndLoad(container);
-  } catch (const std::exception& e) {
-    throw std::runtime_error(container + ": " + e.what());
-  }
-  FExtractDir = FExtractor->ExtractDir();
-  FProjectFile = FExtractor->ProjectFile();
-  FMusic = FExtractor->Music();
-  FMusicFile = FExtractor->MusicFile();
-  FMusicVolume = FExtractor->MusicVolume();
-  FSoundVolume = FExtractor->SoundVolume();
-  if (!FProject->LoadError().empty())
-    std::fprintf(stderr, "%s: the project could not be read: %s\n", container.c_str(), FProject->LoadError().c_str());
-
-  FTellObjects = true;
+  FRunner->Open(container);
+  if (!FRunner->LoadError().empty())
+    std::fprintf(stderr, "%s: the project could not be read: %s\n", container.c_str(), FRunner->LoadError().c_str());
   Mark("unpacked, loaded");
   // A host's SIGTERM during a hack's set-up skips the rest of it: the host
   // expects the hack gone at once.
   if (FHackMode && GCloseRequested) return;
-  FSoundEffect->SetVolume(FSoundVolume);
+  FRunner->SetSettings(ReadSettings(container));
 
-  TSettings settings;
-  // The settings of the saver file played: the engine with a file named on
-  // its command line follows that file's settings, as the saver itself would.
-  settings.ReadFromFile(TSettings::SettingsFileName(container), FMusic);
-  FSpeed = settings.Speed;
-  FStretch = settings.Stretch;
-  FProportional = settings.Proportional;
-  FSound = settings.Sound;
-  FMusic = settings.Music;
-  FShowClock = FWindowedMode ? false : settings.ShowClock;
-  FClockPos = settings.ClockPos;
-  if (FStart.Silent) {
-    FSound = false;
-    FMusic = false;
-  }
-
-  FEngine = std::make_unique<TAnimEngine>(TSystemClock::Instance());
+  int width = 0, height = 0;
   if (FHackMode) {
     PlaceInHostWindow();
-    Mark("window made");
-    ScaleToWindow();
+    width = FScreenWidth;
+    height = FScreenHeight;
   } else {
-    int clientWidth = 0, clientHeight = 0;
-    PlaceWindow(clientWidth, clientHeight);
-    Mark("window made");
-    if (FStretch) FProject->ScaleToSize(FProportional, clientWidth, clientHeight);
+    PlaceWindow(width, height);
   }
+  Mark("window made");
+  FRunner->Reshape(FWindowedMode ? TOutputKind::okWindowed : TOutputKind::okFullScreen, width, height);
+  FPlaced = true;
   Mark("scaled");
   if (FHackMode && GCloseRequested) return;
-  if (FMusic) PlayMusic(FMusicFile);
-  FProject->SetSpeed(FSpeed);
-  FEngine->Start(*FProject, EngineOptions());
-  Mark("engine prepared");
-  FLastMouseX = -1;
-  FLastMouseY = -1;
   if (!FWindowedMode && !FHackMode) {
     SDL_ShowCursor(SDL_DISABLE);
     FCursorHidden = true;
   }
-  if (FSound) {
-    StartSounds();
-    // A sound start handles pending events: the saver may close right here.
-    if (!UpdateSounds() || FTag == -1) return;
-  }
+  FLastMouseX = -1;
+  FLastMouseY = -1;
+  // A sound's start handles pending events: the saver may close right here.
+  const bool running = FRunner->Start();
+  Mark("engine prepared");
+  if (!running || FTag == -1) return;
   // The host's window is the host's: its name and its place stay as they are.
   if (FHackMode) return;
-  SDL_SetWindowTitle(FWindow, FProject->Title.c_str());
+  SDL_SetWindowTitle(FWindow, FRunner->Project().Title.c_str());
   SDL_ShowWindow(FWindow);
   if (!FWindowedMode) SDL_RaiseWindow(FWindow);
   FFitPending = FWindowedMode;
   if (FFitPending) FitFrameToWorkArea();
 }
 
+// The settings of the saver file played: the engine with a file named on its
+// command line follows that file's settings, as the saver itself would. A
+// window never shows the clock; a settings preview pane plays silently.
+TSceneSettings TfmStndAlneScr::ReadSettings(const std::string& Container) const {
+  TSettings settings;
+  settings.ReadFromFile(TSettings::SettingsFileName(Container), FRunner->HeaderMusic());
+  TSceneSettings scene;
+  scene.Speed = settings.Speed;
+  scene.Stretch = settings.Stretch;
+  scene.Proportional = settings.Proportional;
+  scene.Sound = settings.Sound && !FStart.Silent;
+  scene.Music = settings.Music && !FStart.Silent;
+  scene.ShowClock = !FWindowedMode && settings.ShowClock;
+  scene.ClockPos = settings.ClockPos;
+  return scene;
+}
+
 // Windowed: the client area is the picture's size, centred on the screen;
 // a picture larger than the screen's work area gets the largest window of
-// its proportions inside that area, and its frame is stretched into it. The
-// project is scaled to the picture's own size either way (ScaleWidth and
-// ScaleHeight), as the frame is after any resize. Full screen: a borderless
-// window over the whole screen, above the others, with or without a window
-// manager; the project is scaled to it.
-void TfmStndAlneScr::PlaceWindow(int& ScaleWidth, int& ScaleHeight) {
+// its proportions inside that area, and its frame is stretched into it. Full
+// screen: a borderless window over the whole screen, above the others, with
+// or without a window manager. Width and Height: the window's client size.
+void TfmStndAlneScr::PlaceWindow(int& Width, int& Height) {
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
     throw std::runtime_error(std::string("cannot read the screen size: ") + SDL_GetError());
   FScreenWidth = mode.w;
   FScreenHeight = mode.h;
-  const std::string title = FProject->Title;
+  const std::string title = FRunner->Project().Title;
   if (FWindowedMode) {
-    const int width = std::max(1, FProject->Background.Width());
-    const int height = std::max(1, FProject->Background.Height());
-    ScaleWidth = width;
-    ScaleHeight = height;
+    const int width = std::max(1, FRunner->Project().Background.Width());
+    const int height = std::max(1, FRunner->Project().Background.Height());
     int x = (FScreenWidth - width) / 2, y = (FScreenHeight - height) / 2;
     TFrameSize size{width, height};
     SDL_Rect area{};
@@ -292,13 +255,7 @@ void TfmStndAlneScr::PlaceWindow(int& ScaleWidth, int& ScaleHeight) {
   }
   if (!FWindow) throw std::runtime_error(std::string("cannot create the window: ") + SDL_GetError());
   FPresenter = std::make_unique<TFramePresenter>(FWindow);
-  if (FWindowedMode) {
-    int width = 0, height = 0;
-    SDL_GetWindowSize(FWindow, &width, &height);
-    FWindowBitmap.SetSize(width, height);
-  } else {
-    SDL_GetWindowSize(FWindow, &ScaleWidth, &ScaleHeight);
-  }
+  SDL_GetWindowSize(FWindow, &Width, &Height);
 }
 
 // Windowed, once shown, at each window event until a window manager's frame
@@ -349,30 +306,6 @@ void TfmStndAlneScr::PlaceInHostWindow() {
   THackWindow::InstallErrorHandlers();
 }
 
-// Hack mode: the project scaled to the window as the full-screen saver scales
-// it to the screen, always from the pictures as loaded.
-void TfmStndAlneScr::ScaleToWindow() {
-  if (!FStretch) return;
-  if (FUnscaledBackground.Empty()) {
-    FUnscaledBackground = FProject->Background;
-    FUnscaledMask = FProject->AreaMask;
-    FUnscaledWaves = FProject->WaveParams;
-  } else {
-    FProject->Background = FUnscaledBackground;
-    FProject->AreaMask = FUnscaledMask;
-    FProject->WaveParams = FUnscaledWaves;
-  }
-  FProject->ScaleToSize(FProportional, FScreenWidth, FScreenHeight);
-}
-
-// The clock as the settings ask; the weather on.
-TAnimEngine::TStartOptions TfmStndAlneScr::EngineOptions() const {
-  TAnimEngine::TStartOptions options;
-  options.ShowClock = FShowClock;
-  options.ClockPos = FClockPos;
-  return options;
-}
-
 // Hack mode, before each frame: false once the host's window is gone; after a
 // change of its size the scene starts again at the new size.
 bool TfmStndAlneScr::FollowHostWindow() {
@@ -382,17 +315,16 @@ bool TfmStndAlneScr::FollowHostWindow() {
     case THackWindow::TChange::hcResized: break;
   }
   if (FHackWindow->Width() <= 0 || FHackWindow->Height() <= 0) return true;
-  FEngine.reset();
   PlaceInHostWindow();
-  ScaleToWindow();
-  FEngine = std::make_unique<TAnimEngine>(TSystemClock::Instance());
-  FEngine->Start(*FProject, EngineOptions());
+  // Scaled again from the pictures as loaded, as the full-screen saver
+  // scales them to the screen.
+  FRunner->Reshape(TOutputKind::okFullScreen, FScreenWidth, FScreenHeight);
   FFirstFrame = true;
   return true;
 }
 
 // One turn of the loop with an empty queue: a frame, the sounds that are due,
-// the present, then a sleep of the rest of 32 ms. Returns false when the
+// the present, then a sleep of the rest of the frame period. Returns false when the
 // window closed in the middle of the frame.
 bool TfmStndAlneScr::AppIdle() {
   if (FTag == -1) return false;
@@ -410,10 +342,8 @@ bool TfmStndAlneScr::AppIdle() {
   }
   try {
     const double start = FTiming.On ? NowMs() : 0;
-    FEngine->RenderFrame();
+    if (!FRunner->Frame()) return false;
     const double rendered = FTiming.On ? NowMs() : 0;
-    if (!UpdateSounds()) return false;
-    const double sounded = FTiming.On ? NowMs() : 0;
     const double presentCpu = FTiming.On ? ThreadCpuMs() : 0;
     PresentFrame();
     if (FTiming.On) {
@@ -423,9 +353,9 @@ bool TfmStndAlneScr::AppIdle() {
       }
       ++FTiming.Frames;
       FTiming.RenderMs += rendered - start;
-      FTiming.RenderCpuMs += FEngine->LastFrameTimes().FrameCpuMs;
-      FTiming.WavesMs += FEngine->LastFrameTimes().WavesMs;
-      FTiming.PresentMs += NowMs() - sounded;
+      FTiming.RenderCpuMs += FRunner->Engine().LastFrameTimes().FrameCpuMs;
+      FTiming.WavesMs += FRunner->Engine().LastFrameTimes().WavesMs;
+      FTiming.PresentMs += NowMs() - rendered;
       FTiming.PresentCpuMs += ThreadCpuMs() - presentCpu;
     }
   } catch (...) {
@@ -433,14 +363,12 @@ bool TfmStndAlneScr::AppIdle() {
     WaitForEvent();
     return FTag != -1;
   }
-  const uint32_t now = SDL_GetTicks();
   if (!FFirstFrame) {
-    const int64_t wait = int64_t(FramePeriodMs) - int64_t(uint32_t(now - FLastFrameTick));
-    if (wait > 0) SDL_Delay(static_cast<uint32_t>(wait));
-    if (wait > 0 && FTiming.On) FTiming.SleepMs += double(wait);
+    const uint32_t wait = FRunner->RestOfPeriod();
+    if (wait > 0) SDL_Delay(wait);
+    if (FTiming.On) FTiming.SleepMs += double(wait);
   }
   FFirstFrame = false;
-  FLastFrameTick = SDL_GetTicks();
   return true;
 }
 
@@ -463,15 +391,8 @@ void TfmStndAlneScr::WaitForEvent() {
 }
 
 void TfmStndAlneScr::PresentFrame() {
-  const TBitmap32& frame = FEngine->OutputBitmap();
-  if (FWindowedMode) {
-    StretchIntoWindow(frame, FWindowBitmap);
-    FPresenter->Present(FWindowBitmap, 0, 0);
-    return;
-  }
-  const TFrameOffset at =
-      FullScreenOffset(FScreenWidth, FScreenHeight, frame.Width(), frame.Height(), FStretch, FProportional);
-  FPresenter->Present(frame, at.X, at.Y);
+  const TPresentation frame = FRunner->Presentation();
+  FPresenter->Present(*frame.Bitmap, frame.X, frame.Y);
 }
 
 // Handles every pending event; false once the window has closed.
@@ -485,7 +406,7 @@ bool TfmStndAlneScr::ProcessMessages() {
 void TfmStndAlneScr::HandleEvent(const SDL_Event& event) {
   if (FTag == -1) return;
   if (event.type == TMusicPlayer::EndEvent()) {
-    MediaPlayerNotify(event);
+    if (FAudio) FAudio->MediaPlayerNotify(event);
     return;
   }
   // The host owns the input and the window.
@@ -529,11 +450,12 @@ void TfmStndAlneScr::FormMouseMove(int X, int Y) {
   if (jump) Close();
 }
 
+// Windowed: the frame is stretched over the window's new size.
 void TfmStndAlneScr::FormResize() {
-  if (!FWindowedMode || FWindowBitmap.Empty()) return;
+  if (!FWindowedMode || !FPlaced || !FRunner) return;
   int width = 0, height = 0;
   SDL_GetWindowSize(FWindow, &width, &height);
-  if (width > 0 && height > 0) FWindowBitmap.SetSize(width, height);
+  if (width > 0 && height > 0) FRunner->Reshape(TOutputKind::okWindowed, width, height);
 }
 
 // This platform has no screen-saver password to ask: the window always closes.
@@ -542,21 +464,14 @@ void TfmStndAlneScr::Close() {
   FormClose();
 }
 
+// The music and the sounds stop, the sound and project files go, then the
+// engine and the project.
 void TfmStndAlneScr::FormClose() {
   try {
-    FMediaPlayer.reset();
-    if (FProject) {
-      const int sounds = FProject->SoundCount();
-      for (int i = 0; i < sounds; ++i) ::unlink(FProject->Sounds[size_t(i)].SoundFile.c_str());
-    }
-    if (!FProjectFile.empty()) ::unlink(FProjectFile.c_str());
     FTag = -1;
-    FEngine.reset();
-    FProject.reset();
+    if (FRunner) FRunner->Stop();
     if (FCursorHidden) SDL_ShowCursor(SDL_ENABLE);
     FCursorHidden = false;
-    if (FSoundEffect) FSoundEffect->StopAll();
-    FSoundEffect.reset();
   } catch (...) {
   }
   FTag = -1;
@@ -583,18 +498,15 @@ void TfmStndAlneScr::ReportTiming() const {
 bool TfmStndAlneScr::FormDestroy() {
   ReportTiming();
   FTiming.Frames = 0;
-  FWindowBitmap.SetSize(0, 0);
   bool removed = true;
-  if (FExtractor) {
-    try {
-      FExtractor->CleanUp();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      removed = false;
-    }
-    FExtractor.reset();
+  if (FRunner && !FRunner->Close()) {
+    std::fprintf(stderr, "%s\n", FRunner->Error().c_str());
+    removed = false;
   }
-  GHackExtractor = nullptr;
+  GHackRunner = nullptr;
+  FRunner.reset();
+  FPlaced = false;
+  FAudio.reset();
   FPresenter.reset();
   if (FWindow) SDL_DestroyWindow(FWindow);
   FWindow = nullptr;
@@ -623,43 +535,6 @@ void TfmStndAlneScr::ReportSetUpError(const std::string& message) {
   TErrorBox errorBox(1);
   // A close signal that came before the box ends the run without it.
   if (!GCloseRequested) errorBox.Show(ApplicationName, message);
-}
-
-bool TfmStndAlneScr::PlayMusic(const std::string& FileName) {
-  try {
-    if (!FMediaPlayer->Open(FileName)) return false;
-    SetMusicVolume(FMusicVolume);
-    return FMediaPlayer->Play();
-  } catch (...) {
-    return false;
-  }
-}
-
-void TfmStndAlneScr::SetMusicVolume(int32_t Volume) { FMediaPlayer->SetVolume(Volume); }
-
-// The music ended: start the file again from its beginning. An end that is
-// stale (the music was stopped or restarted since) changes nothing.
-void TfmStndAlneScr::MediaPlayerNotify(const SDL_Event& event) {
-  try {
-    if (!FMediaPlayer || !FMediaPlayer->IsCurrentEnd(event) || !FMediaPlayer->AtEnd()) return;
-    FMediaPlayer->Close();
-    PlayMusic(FMusicFile);
-  } catch (...) {
-  }
-}
-
-void TfmStndAlneScr::StartSounds() {
-  FSlots = std::make_unique<TSoundSchedule>(&Ticks64, FRandom);
-  FSlots->StartSounds(FProject->Sounds, FProject->SoundCount(),
-                      [this](int slot, const std::string& file) { FSoundEffect->LoadSound(slot, file); });
-}
-
-bool TfmStndAlneScr::UpdateSounds() {
-  if (!FSlots) return true;
-  return FSlots->UpdateSounds([this](int slot, bool loop) {
-    FSoundEffect->Play(slot, loop);
-    return ProcessMessages();
-  });
 }
 
 }  // namespace velmora

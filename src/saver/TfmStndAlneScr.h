@@ -13,7 +13,6 @@
 // that goes away closes the saver the same orderly way.
 #include <SDL.h>
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -21,17 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/TAnimEngine.h"
-#include "platform/TBitmap32.h"
-#include "platform/TRandom.h"
-#include "project/TProject.h"
 #include "saver/TFramePresenter.h"
 #include "saver/THackWindow.h"
-#include "saver/TMusicPlayer.h"
-#include "saver/TSoundEffect.h"
-#include "scene/TSoundSchedule.h"
+#include "saver/TSaverAudio.h"
+#include "scene/TSceneRunner.h"
 #include "startup/TInstanceGuard.h"
-#include "startup/TProjectExtractor.h"
 
 namespace velmora {
 
@@ -82,12 +75,11 @@ private:
   bool StartVideo();
   void FormCreate();
   void FormShow();
-  void PlaceWindow(int& ScaleWidth, int& ScaleHeight);
+  TSceneSettings ReadSettings(const std::string& Container) const;
+  void PlaceWindow(int& Width, int& Height);
   void FitFrameToWorkArea();
   void PlaceInHostWindow();
-  void ScaleToWindow();
   bool FollowHostWindow();
-  TAnimEngine::TStartOptions EngineOptions() const;
   bool AppIdle();
   void WaitForEvent();
   void PresentFrame();
@@ -102,43 +94,16 @@ private:
   void Close();
   void ReportSetUpError(const std::string& message);
 
-  bool PlayMusic(const std::string& FileName);
-  void SetMusicVolume(int32_t Volume);
-  void MediaPlayerNotify(const SDL_Event& event);
-  void StartSounds();
-  bool UpdateSounds();
-
   TSaverStart FStart;
   bool FWindowedMode = false;
   bool FHackMode = false;
-  // Hack mode: the host's window, and the project's pictures and wave fields
-  // before scaling, to scale them again when the window's size changes.
+  // Hack mode: the host's window.
   std::unique_ptr<THackWindow> FHackWindow;
-  TBitmap32 FUnscaledBackground;
-  TBitmap32 FUnscaledMask;
-  std::array<TWaveParam, TProject::WaveCount> FUnscaledWaves{};
-  bool FStretch = true;
-  bool FProportional = false;
-  bool FSound = true;
-  std::unique_ptr<TAnimEngine> FEngine;
-  std::unique_ptr<TProject> FProject;
-  std::unique_ptr<TProjectExtractor> FExtractor;
-  std::string FProjectFile;
-  std::string FExtractDir;
-  TRandom FRandom;
-  std::unique_ptr<TSoundSchedule> FSlots;
-  std::unique_ptr<TSoundEffect> FSoundEffect;
-  std::unique_ptr<TMusicPlayer> FMediaPlayer;
-  TBitmap32 FWindowBitmap;
-  bool FMusic = false;
-  std::string FMusicFile;
-  int32_t FMusicVolume = 100;
-  int32_t FSoundVolume = 100;
-  bool FShowClock = false;
-  uint8_t FClockPos = 1;
-  int32_t FSpeed = 100;
-  // Messages of the objects reach stderr only once the project is unpacked.
-  std::atomic<bool> FTellObjects{false};
+  // The sound outlives the scene, which stops it when it closes.
+  std::unique_ptr<TSaverAudio> FAudio;
+  std::unique_ptr<TSceneRunner> FRunner;
+  // The scene has its output: window events may reshape it from now on.
+  bool FPlaced = false;
 
   SDL_Window* FWindow = nullptr;
   std::unique_ptr<TFramePresenter> FPresenter;
@@ -153,7 +118,6 @@ private:
   int32_t FLastMouseX = -1;
   int32_t FLastMouseY = -1;
   int32_t FMoveSkip = 5;
-  uint32_t FLastFrameTick = 0;
   bool FFirstFrame = true;
 
   // VELMORA_TIMING=1: the time of the first frame and where the frames' time
