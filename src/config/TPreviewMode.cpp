@@ -14,11 +14,7 @@
 
 #include "config/PreviewDraw.h"
 #include "platform/TBitmap32.h"
-#include "platform/TSignalHold.h"
-#include "project/TProject.h"
-#include "startup/ResourceContainer.h"
-#include "startup/TProjectExtractor.h"
-#include "startup/TempFolders.h"
+#include "scene/TSceneRunner.h"
 
 namespace velmora {
 
@@ -81,28 +77,6 @@ TWaitResult WaitUntilViewable(Display* display, Window window, uint32_t waitMs, 
   }
 }
 
-// The project of the container, read from a file that exists only meanwhile.
-void LoadProject(const TPreviewMode::TOptions& options, TProject& project) {
-  const std::string programName =
-      options.ProgramFileName.empty() ? CurrentProgramFileName() : options.ProgramFileName;
-  const std::string tempFolder = options.TempFolder.empty() ? SystemTempFolder() : options.TempFolder;
-  std::string folder = TProjectExtractor::PrivateFolder(tempFolder, programName);
-  folder.pop_back();
-  TSignalHold hold;
-  EnsurePrivateFolder(folder);
-  const std::string file = folder + "/" + TPreviewMode::PreviewFileName;
-  try {
-    ExtractResources(options.ContainerFile, {"", file});
-  } catch (const std::exception& e) {
-    // The file that could not be written is gone already; so goes the folder.
-    ::rmdir(folder.c_str());
-    throw std::runtime_error(options.ContainerFile + ": " + e.what());
-  }
-  project.LoadFromFile(file);
-  ::unlink(file.c_str());
-  ::rmdir(folder.c_str());  // stays when something else of this program is in it
-}
-
 // The pixel value of a colour in the visual's channel masks.
 unsigned long PixelValue(TColor32 color, const XImage& image) {
   auto channel = [](uint8_t value, unsigned long mask) -> unsigned long {
@@ -162,15 +136,19 @@ int TPreviewMode::Run(unsigned long window, const TOptions& options) {
       break;
   }
 
-  TProject project;
+  TSceneRunner::TOptions sceneOptions;
+  sceneOptions.ProgramFileName = options.ProgramFileName;
+  sceneOptions.TempFolder = options.TempFolder;
+  TSceneRunner scene(sceneOptions);
   try {
-    LoadProject(options, project);
+    scene.OpenProjectOnly(options.ContainerFile);
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
-  if (project.Background.Empty() || attributes.width <= 0 || attributes.height <= 0) return 0;
+  TBitmap32& background = scene.Project().Background;
+  if (background.Empty() || attributes.width <= 0 || attributes.height <= 0) return 0;
   TBitmap32 picture(attributes.width, attributes.height);
-  StretchOnto(project.Background, picture);
+  StretchOnto(background, picture);
   try {
     PutBitmap(display.get(), window, attributes, picture);
   } catch (const std::exception& e) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "scene/TSceneRunner.h"
+
 namespace velmora {
 
 class TPreviewMode {
@@ -26,7 +28,7 @@ public:
   };
 
   // The name of the unpacked project file inside the private folder.
-  static constexpr const char* PreviewFileName = "~ZQTemp.ZQP";
+  static constexpr const char* PreviewFileName = TSceneRunner::PreviewFileName;
 
   // Draws into the window and returns 0, or prints one line on stderr and
   // returns 1: no display, a window that does not exist or goes away, or one

@@ -9,16 +9,12 @@
 
 #include "config/ConfigText.h"
 #include "config/PreviewDraw.h"
-#include "platform/TClock.h"
 #include "project/CommonConst.h"
 #include "startup/TSettings.h"
 
 namespace velmora {
 
 namespace {
-
-// One frame per 32 ms at most.
-constexpr uint32_t FrameInterval = 32;
 
 const char* const ClockCorners[] = {N_("Top Left"), N_("Top Right"), N_("Bottom Left"), N_("Bottom Right")};
 
@@ -149,32 +145,35 @@ void TfmCOnfig::ConnectHandlers() {
 // ---- Showing and closing -----------------------------------------------------
 
 void TfmCOnfig::FormShow() {
-  if (FProject) return;
-  FProject = std::make_unique<TProject>();
+  if (FRunner) return;
   std::string unpackError;
   try {
     ExtractAndLoad();
   } catch (const std::exception& e) {
     unpackError = e.what();
     FUnpackFailed = true;
-    std::fprintf(stderr, "%s: %s\n", FOptions.ContainerFile.c_str(), unpackError.c_str());
+    std::fprintf(stderr, "%s\n", unpackError.c_str());
   }
-  FEngine = std::make_unique<TAnimEngine>(TSystemClock::Instance());
   ReadSettings();
   cbProportional.set_sensitive(cbStretch.get_active());
-  lblTitle.set_markup("<b>" + Glib::Markup::escape_text(FProject->Title) + "</b>");
-  lblDesc.set_text(FProject->Description);
+  lblTitle.set_markup("<b>" + Glib::Markup::escape_text(FRunner->Project().Title) + "</b>");
+  lblDesc.set_text(FRunner->Project().Description);
   ShowStill();
   if (!unpackError.empty()) ShowError(unpackError);
 }
 
+// The preview plays the picture at its own size, without the clock, silently.
 void TfmCOnfig::ExtractAndLoad() {
-  TProjectExtractor::TOptions options;
+  TSceneRunner::TOptions options;
   options.ReadMusicKeys = false;
   options.ProgramFileName = FOptions.ProgramFileName;
   options.TempFolder = FOptions.TempFolder;
-  FExtractor = std::make_unique<TProjectExtractor>(*FProject, options);
-  FExtractor->ExtractAndLoad(FOptions.ContainerFile);
+  FRunner = std::make_unique<TSceneRunner>(options);
+  TSceneSettings settings;
+  settings.ShowClock = false;
+  FRunner->SetSettings(settings);
+  FRunner->Reshape(TOutputKind::okPicture, PreviewWidth, PreviewHeight);
+  FRunner->Open(FOptions.ContainerFile);
 }
 
 bool TfmCOnfig::FormDelete(GdkEventAny*) {
@@ -189,22 +188,10 @@ void TfmCOnfig::FormClose() {
     CheckBox1.set_active(false);
     SetPreview(false);
     if (FErrorBox) FErrorBox->hide();
-    // The engine borrows the project; the objects go before their pictures.
-    FEngine.reset();
-    FProject.reset();
-    CleanUp();
-  } catch (...) {
     // Closing never fails: what cannot be removed stays behind.
+    if (FRunner) FRunner->Close();
+  } catch (...) {
   }
-}
-
-void TfmCOnfig::CleanUp() {
-  if (!FExtractor) return;
-  try {
-    FExtractor->CleanUp();
-  } catch (const std::exception&) {
-  }
-  FExtractor.reset();
 }
 
 // ---- Settings ----------------------------------------------------------------
@@ -226,7 +213,7 @@ void TfmCOnfig::ReadSettings() {
   tbSpeed.set_value(SpeedPosition(FStoredSpeed));
   FSpeedChanged.unblock();
   FSpeedMoved = false;
-  FProject->SetSpeed(FStoredSpeed);
+  FRunner->SetSpeed(FStoredSpeed);
 }
 
 void TfmCOnfig::WriteSettings() {
@@ -255,9 +242,8 @@ int TfmCOnfig::Position() const { return static_cast<int>(tbSpeed.get_value() + 
 
 void TfmCOnfig::SetPreview(bool On) {
   FPreviewTimer.disconnect();
-  if (!On || !FEngine || !FProject) return;
-  // The preview never shows the clock.
-  FEngine->Start(*FProject, TAnimEngine::TStartOptions{});
+  if (!On || !FRunner || !FRunner->IsOpen()) return;
+  FRunner->Start();
   ScheduleFrame(1);
 }
 
@@ -266,21 +252,19 @@ void TfmCOnfig::ScheduleFrame(uint32_t DelayMs) {
 }
 
 bool TfmCOnfig::tmrAnimTimer() {
-  FLastTick = TSystemClock::Instance().Ticks();
-  FEngine->RenderFrame();
-  StretchOnto(FEngine->OutputBitmap(), FPreviewBitmap);
+  FRunner->Frame();
+  StretchOnto(FRunner->Engine().OutputBitmap(), FPreviewBitmap);
   ShowPreviewBitmap();
   ++FPreviewFrames;
-  // The next frame comes 32 ms after this one began, or at once when this
-  // one took longer; the main loop stays free in between.
-  const uint32_t spent = TSystemClock::Instance().Ticks() - FLastTick;
-  ScheduleFrame(spent < FrameInterval ? FrameInterval - spent : 1);
+  // The next frame comes a frame period after this one began, or at once
+  // when this one took longer; the main loop stays free in between.
+  ScheduleFrame(std::max<uint32_t>(1, FRunner->RestOfPeriod()));
   return false;
 }
 
 void TfmCOnfig::ShowStill() {
   FPreviewBitmap.Fill(0xFFFFFFFFu);
-  StretchOnto(FProject->Background, FPreviewBitmap);
+  StretchOnto(FRunner->Project().Background, FPreviewBitmap);
   ShowPreviewBitmap();
 }
 
@@ -313,7 +297,7 @@ void TfmCOnfig::tbSpeedChange() {
   CheckBox1.set_active(false);
   SetPreview(false);
   FSpeedMoved = true;
-  if (FProject) FProject->SetSpeed(SpeedTable[static_cast<size_t>(Position())]);
+  if (FRunner && FRunner->IsOpen()) FRunner->SetSpeed(SpeedTable[static_cast<size_t>(Position())]);
 }
 
 void TfmCOnfig::SpeedButton6Click() {

@@ -17,10 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/TAnimEngine.h"
 #include "platform/TBitmap32.h"
-#include "project/TProject.h"
-#include "startup/TProjectExtractor.h"
+#include "scene/TSceneRunner.h"
 
 namespace velmora {
 
@@ -52,7 +50,7 @@ public:
   uint64_t PreviewFrames() const { return FPreviewFrames; }
   const TBitmap32& PreviewBitmap() const { return FPreviewBitmap; }
   // The project's speed, as the next preview start will use it.
-  int32_t ProjectSpeed() const { return FProject ? FProject->Speed : 0; }
+  int32_t ProjectSpeed() const { return FRunner && FRunner->IsOpen() ? FRunner->Project().Speed : 0; }
   // The error box on show, or nullptr.
   Gtk::MessageDialog* ErrorBox() { return FErrorBox.get(); }
   // Closes as the Cancel button does (also used for SIGTERM, SIGINT, SIGHUP).
@@ -103,7 +101,6 @@ private:
   bool imgPreviewDraw(const Cairo::RefPtr<Cairo::Context>& Context);
 
   void ExtractAndLoad();
-  void CleanUp();
   void ReadSettings();
   void WriteSettings();
   void ShowStill();
@@ -123,15 +120,13 @@ private:
   int Position() const;
 
   TOptions FOptions;
-  std::unique_ptr<TProject> FProject;
-  std::unique_ptr<TProjectExtractor> FExtractor;
-  std::unique_ptr<TAnimEngine> FEngine;
+  // The saver's scene, unpacked while the dialog shows.
+  std::unique_ptr<TSceneRunner> FRunner;
   TBitmap32 FPreviewBitmap;
   Cairo::RefPtr<Cairo::ImageSurface> FSurface;
   std::unique_ptr<Gtk::MessageDialog> FErrorBox;
   sigc::connection FPreviewTimer;
   sigc::connection FSpeedChanged;
-  uint32_t FLastTick = 0;
   uint64_t FPreviewFrames = 0;
   // The "Speed" read from the settings file; written back unchanged on OK
   // unless the user moved the bar.
