@@ -3,78 +3,21 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <stdexcept>
-
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include "config/PreviewDraw.h"
 #include "platform/TBitmap32.h"
 #include "scene/TSceneRunner.h"
+#include "x11/THackWindow.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr int PollIntervalMs = 10;
-
-// Xlib's own handler would print a report and end the process; this one only
-// notes the error, and the caller reports it in its own words.
-int GLastXError = Success;
-
-int NoteXError(Display*, XErrorEvent* event) {
-  GLastXError = event->error_code;
-  return 0;
-}
-
-class TXErrorTrap {
-public:
-  TXErrorTrap() : FPrevious(XSetErrorHandler(NoteXError)) { GLastXError = Success; }
-  ~TXErrorTrap() { XSetErrorHandler(FPrevious); }
-  TXErrorTrap(const TXErrorTrap&) = delete;
-  TXErrorTrap& operator=(const TXErrorTrap&) = delete;
-
-private:
-  XErrorHandler FPrevious;
-};
-
-struct TDisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-
 int Fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   return 1;
-}
-
-std::string WindowName(unsigned long window) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "0x%lx", window);
-  return text;
-}
-
-enum class TWaitResult { wrViewable, wrGone, wrTimeout };
-
-// Tests the window every 10 ms, handling the events that arrive meanwhile.
-TWaitResult WaitUntilViewable(Display* display, Window window, uint32_t waitMs, XWindowAttributes& attributes) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  XSelectInput(display, window, StructureNotifyMask);
-  for (;;) {
-    GLastXError = Success;
-    if (!XGetWindowAttributes(display, window, &attributes) || GLastXError != Success) return TWaitResult::wrGone;
-    if (attributes.map_state == IsViewable) return TWaitResult::wrViewable;
-    if (std::chrono::steady_clock::now() >= deadline) return TWaitResult::wrTimeout;
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    ::poll(&connection, 1, PollIntervalMs);
-    while (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-    }
-  }
 }
 
 // The pixel value of a colour in the visual's channel masks.
@@ -118,23 +61,13 @@ void PutBitmap(Display* display, Window window, const XWindowAttributes& attribu
 }  // namespace
 
 int TPreviewMode::Run(unsigned long window, const TOptions& options) {
-  std::unique_ptr<Display, TDisplayCloser> display(XOpenDisplay(nullptr));
-  if (!display) return Fail("Cannot open the display for the preview.");
-  TXErrorTrap trap;
-  XWindowAttributes attributes{};
-  switch (WaitUntilViewable(display.get(), window, options.WaitMs, attributes)) {
-    case TWaitResult::wrGone:
-      return Fail("The preview window " + WindowName(window) + " does not exist.");
-    case TWaitResult::wrTimeout:
-    {
-      char seconds[32];
-      std::snprintf(seconds, sizeof(seconds), "%g", options.WaitMs / 1000.0);
-      return Fail("The preview window " + WindowName(window) + " did not become visible within " + seconds +
-                  " seconds.");
-    }
-    case TWaitResult::wrViewable:
-      break;
+  std::unique_ptr<THackWindow> host;
+  try {
+    host = std::make_unique<THackWindow>(window, options.WaitMs);
+  } catch (const std::exception& e) {
+    return Fail(std::string("The preview: ") + e.what() + ".");
   }
+  const std::string gone = "The preview: the window " + THackWindow::Name(host->Window()) + " went away.";
 
   TSceneRunner::TOptions sceneOptions;
   sceneOptions.ProgramFileName = options.ProgramFileName;
@@ -145,17 +78,21 @@ int TPreviewMode::Run(unsigned long window, const TOptions& options) {
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
+  Display* display = host->Connection();
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, host->Window(), &attributes) || host->Poll() == THackWindow::TChange::hcGone)
+    return Fail(gone);
   TBitmap32& background = scene.Project().Background;
   if (background.Empty() || attributes.width <= 0 || attributes.height <= 0) return 0;
   TBitmap32 picture(attributes.width, attributes.height);
   StretchOnto(background, picture);
   try {
-    PutBitmap(display.get(), window, attributes, picture);
+    PutBitmap(display, host->Window(), attributes, picture);
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
-  XSync(display.get(), False);
-  if (GLastXError != Success) return Fail("The preview window " + WindowName(window) + " went away.");
+  XSync(display, False);
+  if (host->Poll() == THackWindow::TChange::hcGone) return Fail(gone);
   return 0;
 }
 

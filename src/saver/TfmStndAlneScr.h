@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "saver/TFramePresenter.h"
-#include "saver/THackWindow.h"
+#include "x11/THackWindow.h"
 #include "saver/TSaverAudio.h"
 #include "scene/TSceneRunner.h"
 #include "startup/TInstanceGuard.h"

@@ -289,6 +289,10 @@ void TSceneRunner::Stop() {
 
 bool TSceneRunner::Close() {
   Stop();
+  return CleanUp();
+}
+
+bool TSceneRunner::CleanUp() {
   if (!FExtractor) return true;
   bool removed = true;
   try {

@@ -147,9 +147,12 @@ public:
   // engine and the project. The unpacked pictures and the folder stay until
   // CleanUp.
   void Stop();
-  // Stop, then removes every unpacked file and the private folder. False with
-  // the message in Error() when the folder stays (a file is left in it).
+  // Stop, then CleanUp.
   bool Close();
+  // Removes every unpacked file and the private folder (also while playing:
+  // what the scene shows is in memory). False with the message in Error()
+  // when the folder stays (a file is left in it).
+  bool CleanUp();
   const std::string& Error() const { return FError; }
 
   bool IsOpen() const { return FProject != nullptr; }

@@ -1,8 +1,9 @@
 #pragma once
-// The X window a screen-saver host hands to the player in hack mode: the
-// window XScreenSaver made for the screen, a settings preview pane, or the
-// root window. A connection of its own watches it: its real size (from the
-// X server, not from SDL), a change of that size, and its end.
+// The X window a screen-saver host hands to the player by its id: in hack
+// mode the window XScreenSaver made for the screen, a settings preview pane,
+// or the root window; with "/P" the preview pane of a desktop's settings. A
+// connection of its own waits until it is viewable and watches it: its real
+// size (from the X server, not from SDL), a change of that size, and its end.
 //
 // The host may destroy the window at any moment (it was stopped, it died).
 // Xlib's default error handler would then end the process from inside a
@@ -24,13 +25,15 @@ public:
   // What Poll found since the last call.
   enum class TChange { hcNone, hcResized, hcGone };
 
-  // Opens a connection to the display and waits (up to WaitMs, testing every
-  // 10 ms) until the window is viewable. Window 0 is the screen's root
-  // window. Throws std::runtime_error naming the window when there is no
-  // display, no such window, or it does not become viewable in time. When
-  // Stopped is given and answers true (a close signal came), the wait ends
-  // at once without an error, the window maybe not yet viewable.
+  // Opens a connection to the display, installs the error handlers and waits
+  // (up to WaitMs, testing every 10 ms, handling the events meanwhile) until
+  // the window is viewable. Window 0 is the screen's root window. Throws
+  // std::runtime_error naming the window when there is no display, no such
+  // window, or it does not become viewable in time. When Stopped is given and
+  // answers true (a close signal came), the wait ends at once without an
+  // error, the window maybe not yet viewable.
   explicit THackWindow(unsigned long Window, uint32_t WaitMs = 10000, bool (*Stopped)() = nullptr);
+  // Closes the connection and puts back the error handlers found.
   ~THackWindow();
   THackWindow(const THackWindow&) = delete;
   THackWindow& operator=(const THackWindow&) = delete;
@@ -44,6 +47,8 @@ public:
   static void SetServerLostAction(void (*Action)());
 
   unsigned long Window() const { return FWindow; }
+  // The connection that watches the window, for drawing into it directly.
+  _XDisplay* Connection() const { return FDisplay; }
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
 
@@ -59,6 +64,10 @@ public:
   static std::string Name(unsigned long Window);
 
 private:
+  [[noreturn]] void Fail(const std::string& What);
+  // The handlers found before this window's were installed.
+  static void RestoreHandlers();
+
   _XDisplay* FDisplay = nullptr;
   unsigned long FWindow = 0;
   int FWidth = 0;

@@ -1,4 +1,4 @@
-#include "saver/THackWindow.h"
+#include "x11/THackWindow.h"
 
 #include <X11/Xlib.h>
 
@@ -21,6 +21,9 @@ constexpr int PollIntervalMs = 10;
 std::atomic<unsigned long> GWatchedWindow{0};
 std::atomic<bool> GWindowFailed{false};
 void (*GServerLostAction)() = nullptr;
+// The handlers in place before a window was watched, put back after.
+XErrorHandler GPreviousErrorHandler = nullptr;
+XIOErrorHandler GPreviousIOErrorHandler = nullptr;
 
 int NoteXError(Display*, XErrorEvent* event) {
   const unsigned long watched = GWatchedWindow.load();
@@ -55,9 +58,13 @@ std::string THackWindow::Name(unsigned long Window) {
 }
 
 THackWindow::THackWindow(unsigned long Window, uint32_t WaitMs, bool (*Stopped)()) {
-  InstallErrorHandlers();
+  GPreviousErrorHandler = XSetErrorHandler(&NoteXError);
+  GPreviousIOErrorHandler = XSetIOErrorHandler(&ServerLost);
   FDisplay = XOpenDisplay(nullptr);
-  if (!FDisplay) throw std::runtime_error("cannot open the X display to draw into the host's window");
+  if (!FDisplay) {
+    RestoreHandlers();
+    throw std::runtime_error("cannot open the X display to draw into the host's window");
+  }
   FWindow = Window != 0 ? Window : DefaultRootWindow(FDisplay);
   GWatchedWindow = FWindow;
 
@@ -66,14 +73,12 @@ THackWindow::THackWindow(unsigned long Window, uint32_t WaitMs, bool (*Stopped)(
   XWindowAttributes attributes{};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
   for (;;) {
-    if (!ReadAttributes(FDisplay, FWindow, attributes)) {
-      XCloseDisplay(FDisplay);
-      throw std::runtime_error("the window " + Name(FWindow) + " does not exist");
-    }
+    if (!ReadAttributes(FDisplay, FWindow, attributes)) Fail("does not exist");
     if (attributes.map_state == IsViewable || (Stopped && Stopped())) break;
     if (std::chrono::steady_clock::now() >= deadline) {
-      XCloseDisplay(FDisplay);
-      throw std::runtime_error("the window " + Name(FWindow) + " did not become visible in time");
+      char seconds[32];
+      std::snprintf(seconds, sizeof(seconds), "%g", WaitMs / 1000.0);
+      Fail(std::string("did not become visible within ") + seconds + " seconds");
     }
     pollfd connection{ConnectionNumber(FDisplay), POLLIN, 0};
     ::poll(&connection, 1, PollIntervalMs);
@@ -89,6 +94,20 @@ THackWindow::THackWindow(unsigned long Window, uint32_t WaitMs, bool (*Stopped)(
 THackWindow::~THackWindow() {
   GWatchedWindow = 0;
   if (FDisplay) XCloseDisplay(FDisplay);
+  RestoreHandlers();
+}
+
+void THackWindow::Fail(const std::string& What) {
+  GWatchedWindow = 0;
+  XCloseDisplay(FDisplay);
+  FDisplay = nullptr;
+  RestoreHandlers();
+  throw std::runtime_error("the window " + Name(FWindow) + " " + What);
+}
+
+void THackWindow::RestoreHandlers() {
+  XSetErrorHandler(GPreviousErrorHandler);
+  XSetIOErrorHandler(GPreviousIOErrorHandler);
 }
 
 THackWindow::TChange THackWindow::Poll() {
