@@ -127,7 +127,7 @@ int Bench(const TBenchOptions& o) {
   for (long long n = 0; n < o.Frames && !hold.Pending(); ++n) {
     // The objects move between frames as their workers would; the frame's
     // own times leave that out.
-    clock.Advance(32);
+    clock.Advance(TSceneRunner::FramePeriodMs);
     scene.Frame();
     frameMs.push_back(engine.LastFrameTimes().FrameMs);
     wavesMs.push_back(engine.LastFrameTimes().WavesMs);

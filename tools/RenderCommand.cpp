@@ -27,7 +27,7 @@ struct TRenderOptions {
   std::string File;
   long long Frames = -1;
   std::string OutDir;
-  long long Step = 32;
+  long long Step = TSceneRunner::FramePeriodMs;
   long long Seed = 1;
   std::optional<TScreenSize> Size;
   std::optional<TScreenSize> Window;
