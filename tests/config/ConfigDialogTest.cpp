@@ -15,8 +15,8 @@
 
 #include <sys/stat.h>
 
+#include "TXSession.h"
 #include "TestSupport.h"
-#include "config/TestDisplay.h"
 #include "config/TfmCOnfig.h"
 #include "engine/SceneWriter.h"
 
@@ -25,6 +25,9 @@ using namespace testsupport;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The X server every test of this program shows its windows on (set by main).
+const TXSession* TheDisplay = nullptr;
 
 // Runs the main loop until the condition holds or the time is up.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
@@ -121,12 +124,12 @@ TEST_F(ConfigDialogTest, OpensWithTheDefaultsAndTheProjectWhenNoSettingsExist) {
   PumpFor(300);
   fs::create_directories(VELMORA_SCREENSHOTS);
   const std::string shot = std::string(VELMORA_SCREENSHOTS) + "/config-dialog.png";
-  CommandResult r = testsupport::Run("/usr/bin/import -window root -crop " + std::to_string(d.get_width() + 40) + "x" +
-                        std::to_string(d.get_height() + 60) + "+" + [&] {
-                          int x = 0, y = 0;
-                          d.get_window()->get_origin(x, y);
-                          return std::to_string(std::max(0, x - 20)) + "+" + std::to_string(std::max(0, y - 40));
-                        }() + " '" + shot + "' 2>&1");
+  int x = 0, y = 0;
+  d.get_window()->get_origin(x, y);
+  const CommandResult r = TheDisplay->Screenshot(
+      "root", shot,
+      std::to_string(d.get_width() + 40) + "x" + std::to_string(d.get_height() + 60) + "+" +
+          std::to_string(std::max(0, x - 20)) + "+" + std::to_string(std::max(0, y - 40)));
   EXPECT_EQ(r.ExitCode, 0) << r.Output;
 }
 
@@ -337,11 +340,16 @@ TEST_F(ConfigDialogTest, AnUnsafePrivateFolderIsReportedAndNothingIsUnpacked) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   XInitThreads();  // the preview mode tests draw from a second thread
-  testsupport::TestDisplay display(true);
-  if (!display.Ready()) {
-    std::fprintf(stderr, "Xvfb did not start\n");
+  std::unique_ptr<TXSession> display;
+  try {
+    display = std::make_unique<TXSession>(1280, 800, true);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
+  TheDisplay = display.get();
+  // The dialogs of this process show on it.
+  setenv("DISPLAY", display->Display().c_str(), 1);
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
   gtk_init_check(nullptr, nullptr);
