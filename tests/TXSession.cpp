@@ -71,11 +71,11 @@ std::string TXSession::Run(const std::string& command) const {
 
 std::string TXSession::WaitWindow(const std::string& title, std::chrono::milliseconds timeout) const {
   const auto end = Clock::now() + timeout;
-  while (Clock::now() < end) {
+  do {
     const std::string out = Run("xdotool search --onlyvisible --name '^" + title + "$'");
     if (!out.empty()) return out.substr(0, out.find('\n'));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
+  } while (Clock::now() < end);
   return {};
 }
 

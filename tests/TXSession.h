@@ -30,8 +30,8 @@ public:
   std::map<std::string, std::string> Env() const;
   // Runs a command on this display; its standard output (its errors dropped).
   std::string Run(const std::string& command) const;
-  // The id of the first visible window named exactly `title`, waiting up to
-  // the timeout; empty when none came.
+  // The id of the first visible window named exactly `title`, looking at
+  // least once and then until the timeout; empty when none came.
   std::string WaitWindow(const std::string& title,
                          std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
   // A screenshot of a window ("root": the screen) into `path` by ImageMagick,

@@ -15,8 +15,8 @@
 
 #include <sys/stat.h>
 
-#include "TXSession.h"
 #include "TestSupport.h"
+#include "config/TestX.h"
 #include "config/TfmCOnfig.h"
 #include "engine/SceneWriter.h"
 
@@ -26,8 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The X server every test of this program shows its windows on (set by main).
-const TXSession* TheDisplay = nullptr;
+const TXSession* TheDisplay = nullptr;  // set by main
 
 // Runs the main loop until the condition holds or the time is up.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
@@ -126,7 +125,7 @@ TEST_F(ConfigDialogTest, OpensWithTheDefaultsAndTheProjectWhenNoSettingsExist) {
   const std::string shot = std::string(VELMORA_SCREENSHOTS) + "/config-dialog.png";
   int x = 0, y = 0;
   d.get_window()->get_origin(x, y);
-  const CommandResult r = TheDisplay->Screenshot(
+  const CommandResult r = TestX().Screenshot(
       "root", shot,
       std::to_string(d.get_width() + 40) + "x" + std::to_string(d.get_height() + 60) + "+" +
           std::to_string(std::max(0, x - 20)) + "+" + std::to_string(std::max(0, y - 40)));
@@ -336,6 +335,8 @@ TEST_F(ConfigDialogTest, AnUnsafePrivateFolderIsReportedAndNothingIsUnpacked) {
 }
 
 }  // namespace
+
+const TXSession& TestX() { return *TheDisplay; }
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

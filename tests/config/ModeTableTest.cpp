@@ -16,6 +16,7 @@
 #include "ProjectBuilder.h"
 #include "TProcess.h"
 #include "TestSupport.h"
+#include "config/TestX.h"
 
 using namespace testsupport;
 using namespace std::chrono_literals;
@@ -89,14 +90,8 @@ protected:
     return std::make_unique<testsupport::TProcess>(argv, Environment(), dir / log);
   }
   // The id of a visible window with exactly this title, waiting for it.
-  std::string WaitWindow(const std::string& title, std::chrono::milliseconds timeout) const {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    do {
-      CommandResult r = testsupport::Run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
-      if (!r.Output.empty()) return r.Output.substr(0, r.Output.find('\n'));
-      std::this_thread::sleep_for(30ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return {};
+  static std::string WaitWindow(const std::string& title, std::chrono::milliseconds timeout) {
+    return TestX().WaitWindow(title, timeout);
   }
   unsigned long HostPixel() {
     XImage* image = XGetImage(display, host, 60, 45, 1, 1, AllPlanes, ZPixmap);
