@@ -2,7 +2,7 @@
 # The wave pass of every bench wave scene, measured by a velmora-tool:
 #   bench/wave-scenes.sh [TOOL] [THREADS] [FRAMES]
 # writes the scenes once into $VELMORA_SCENE_DIR (default /tmp/velmora-wave-scenes,
-# by the engine test binary next to TOOL) and prints one line per scene: the
+# by velmora-bench-scenes next to TOOL) and prints one line per scene: the
 # medians of the wave pass and of the whole frame in milliseconds of wall
 # time, and of the wave pass in CPU milliseconds of the rendering thread
 # (steadier on a busy machine; with one thread it is the whole pass).
@@ -12,10 +12,10 @@ tool=${1:-$here/build/velmora-tool}
 threads=${2:-1}
 frames=${3:-200}
 scenes=${VELMORA_SCENE_DIR:-/tmp/velmora-wave-scenes}
-tests=${VELMORA_ENGINE_TESTS:-$here/build/tests/test_engine}
+writer=$(dirname "$tool")/velmora-bench-scenes
 if [ ! -f "$scenes/waves-mixed.zqp" ]; then
   echo "writing the wave scenes into $scenes ..." >&2
-  VELMORA_SCENE_DIR=$scenes "$tests" --gtest_filter='BenchScene.WriteWaveScenes' >/dev/null
+  "$writer" waves "$scenes" >/dev/null
 fi
 printf '%-22s %10s %10s %12s\n' scene waves_ms frame_ms waves_cpu_ms
 for f in "$scenes"/waves-*.zqp; do

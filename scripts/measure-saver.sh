@@ -39,7 +39,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$BUILD/tests/saver/make_saver_scenes" "$work" >/dev/null
+"$BUILD/velmora-bench-scenes" savers "$work" >/dev/null
 mkdir -p "$work/tmp" "$work/run"
 chmod 700 "$work/run"
 

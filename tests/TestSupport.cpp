@@ -5,7 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <sys/wait.h>
+
+#include "TProcess.h"
 
 namespace testsupport {
 
@@ -20,7 +21,13 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(FPath, ec);
 }
 
-std::string Fixture(const std::string& name) { return std::string(VELMORA_FIXTURES) + "/" + name; }
+std::string Fixture(const std::string& name) {
+  // Appended rather than added up: GCC 12 warns falsely (-Warray-bounds) of
+  // the sum of a literal and two strings here.
+  std::string path = VELMORA_FIXTURES;
+  path.append("/").append(name);
+  return path;
+}
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -44,28 +51,20 @@ void WriteText(const std::string& path, const std::string& text) {
 }
 
 CommandResult Run(const std::string& commandLine) {
-  CommandResult result;
-  FILE* pipe = popen(commandLine.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, n);
-  int status = pclose(pipe);
-  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  TProcess shell({"/bin/sh", "-c", commandLine});
+  const int code = shell.Wait();
+  // What it told on its standard error goes on to ours.
+  const std::string err = shell.Err();
+  std::fwrite(err.data(), 1, err.size(), stderr);
+  return {code, shell.Out()};
 }
 
 std::string ToolPath() { return VELMORA_TOOL; }
 
 ToolRun RunTool(const std::string& folder, const std::string& args, const std::string& environment) {
-  const std::string err = folder + "/.stderr";
-  std::string command = "cd '";
-  command.append(folder).append("' && ").append(environment).append(" '").append(ToolPath());
-  command.append("' ").append(args).append(" 2>'").append(err).append("'");
-  const CommandResult r = Run(command);
-  const std::string text = ReadText(err);
-  std::filesystem::remove(err);
-  return {r.ExitCode, r.Output, text};
+  TProcess tool({"/bin/sh", "-c", "cd '" + folder + "' && " + environment + " '" + ToolPath() + "' " + args});
+  const int code = tool.Wait();
+  return {code, tool.Out(), tool.Err()};
 }
 
 }  // namespace testsupport

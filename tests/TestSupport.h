@@ -31,10 +31,11 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteText(const std::string& path, const std::string& text);
 
 struct CommandResult {
-  int ExitCode = -1;
+  int ExitCode = -1;   // -signal when a signal ended the shell
   std::string Output;  // standard output only
 };
-// Runs a shell command line and collects its standard output.
+// Runs a shell command line (a TProcess of /bin/sh) and collects its standard
+// output; its standard error goes on to ours.
 CommandResult Run(const std::string& commandLine);
 
 // Path of the velmora-tool executable of this build.

@@ -82,8 +82,6 @@ inline double RoundDouble(double value) {
   return sum - magic;
 }
 
-thread_local int64_t GExactColumns = 0;
-
 // The double form of one run: its constants and margins.
 struct TDoubleForm {
   double C, Phase, A, WaveLength, InvWaveLength;
@@ -139,7 +137,6 @@ void OffsetsScalar(const TColumnWave& wave, const TDoubleForm& f, const double* 
     int k;
     if (!DoubleRemainder(f, u, k) || !DoubleProduct(f, cosTable, k, out[x])) {
       out[x] = wave.ExactOffset(u);
-      ++GExactColumns;
     }
   }
 }
@@ -164,15 +161,11 @@ __attribute__((target("avx2"))) void FillOffsetTable(const TColumnWave& wave, co
       for (int lane = 0; lane < 4; ++lane) {
         if (!(lanes & (1 << lane))) continue;
         values[k + lane] = wave.ExactProduct(k + lane);
-        ++GExactColumns;
       }
     }
   }
   for (; k < w; ++k) {
-    if (!DoubleProduct(f, cosTable, k, values[k])) {
-      values[k] = wave.ExactProduct(k);
-      ++GExactColumns;
-    }
+    if (!DoubleProduct(f, cosTable, k, values[k])) values[k] = wave.ExactProduct(k);
   }
 }
 
@@ -222,7 +215,6 @@ inline void RedoNear(const TColumnWave& wave, int lanes, int x, bool fromRight, 
     if (!(lanes & 1)) continue;
     const int column = x + lane;
     out[column] = wave.ExactOffset(fromRight ? lastColumn - column : column);
-    ++GExactColumns;
   }
 }
 
@@ -566,15 +558,11 @@ int32_t TColumnWave::ExactProduct(int k) const { return static_cast<int32_t>(Rou
 
 bool TColumnWave::Vectorised() { return VectorLevel() >= TVectorLevel::Avx2; }
 
-int64_t TColumnWave::ExactColumns() { return GExactColumns; }
-
 void TColumnWave::OffsetsExact(int x0, int x1, bool fromRight, int lastColumn, int32_t* out) const {
   for (int x = x0; x < x1; ++x) out[x] = ExactOffset(fromRight ? lastColumn - x : x);
-  GExactColumns += x1 - x0;
 }
 
 void TColumnWave::Offsets(int x0, int x1, bool fromRight, int lastColumn, int32_t* out, TOffsetTable* table) const {
-  GExactColumns = 0;
   if (x0 >= x1) return;
   const int64_t uFirst = fromRight ? lastColumn - x0 : x0;
   const int64_t uLast = fromRight ? lastColumn - (x1 - 1) : x1 - 1;

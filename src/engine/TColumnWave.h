@@ -63,10 +63,6 @@ public:
   // one-column double form).
   static bool Vectorised();
 
-  // How many columns (or, for a long run, entries of its offset table) of the
-  // last Offsets call on this thread took the extended-precision form (for tests).
-  static int64_t ExactColumns();
-
 private:
   void OffsetsExact(int x0, int x1, bool fromRight, int lastColumn, int32_t* out) const;
 

@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 
 #include "TestSupport.h"
-#include "config/TestDisplay.h"
+#include "config/TestX.h"
 #include "config/TfmCOnfig.h"
 #include "engine/SceneWriter.h"
 
@@ -25,6 +25,8 @@ using namespace testsupport;
 namespace fs = std::filesystem;
 
 namespace {
+
+const TXSession* TheDisplay = nullptr;  // set by main
 
 // Runs the main loop until the condition holds or the time is up.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
@@ -121,12 +123,12 @@ TEST_F(ConfigDialogTest, OpensWithTheDefaultsAndTheProjectWhenNoSettingsExist) {
   PumpFor(300);
   fs::create_directories(VELMORA_SCREENSHOTS);
   const std::string shot = std::string(VELMORA_SCREENSHOTS) + "/config-dialog.png";
-  CommandResult r = testsupport::Run("/usr/bin/import -window root -crop " + std::to_string(d.get_width() + 40) + "x" +
-                        std::to_string(d.get_height() + 60) + "+" + [&] {
-                          int x = 0, y = 0;
-                          d.get_window()->get_origin(x, y);
-                          return std::to_string(std::max(0, x - 20)) + "+" + std::to_string(std::max(0, y - 40));
-                        }() + " '" + shot + "' 2>&1");
+  int x = 0, y = 0;
+  d.get_window()->get_origin(x, y);
+  const CommandResult r = TestX().Screenshot(
+      "root", shot,
+      std::to_string(d.get_width() + 40) + "x" + std::to_string(d.get_height() + 60) + "+" +
+          std::to_string(std::max(0, x - 20)) + "+" + std::to_string(std::max(0, y - 40)));
   EXPECT_EQ(r.ExitCode, 0) << r.Output;
 }
 
@@ -334,14 +336,21 @@ TEST_F(ConfigDialogTest, AnUnsafePrivateFolderIsReportedAndNothingIsUnpacked) {
 
 }  // namespace
 
+const TXSession& TestX() { return *TheDisplay; }
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   XInitThreads();  // the preview mode tests draw from a second thread
-  testsupport::TestDisplay display(true);
-  if (!display.Ready()) {
-    std::fprintf(stderr, "Xvfb did not start\n");
+  std::unique_ptr<TXSession> display;
+  try {
+    display = std::make_unique<TXSession>(1280, 800, true);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
+  TheDisplay = display.get();
+  // The dialogs of this process show on it.
+  setenv("DISPLAY", display->Display().c_str(), 1);
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
   gtk_init_check(nullptr, nullptr);

@@ -14,8 +14,9 @@
 
 #include "FullDisk.h"
 #include "ProjectBuilder.h"
+#include "TProcess.h"
 #include "TestSupport.h"
-#include "saver/SaverSession.h"
+#include "config/TestX.h"
 
 using namespace testsupport;
 using namespace std::chrono_literals;
@@ -82,21 +83,15 @@ protected:
     return {{"XDG_RUNTIME_DIR", runtime}, {"TMPDIR", runtime}, {"SDL_AUDIODRIVER", "dummy"},
             {"SDL_FRAMEBUFFER_ACCELERATION", "0"}, {"NO_AT_BRIDGE", "1"}, {"GSETTINGS_BACKEND", "memory"}};
   }
-  std::unique_ptr<saversession::TProcess> Start(const std::string& copy, const std::vector<std::string>& args,
+  std::unique_ptr<testsupport::TProcess> Start(const std::string& copy, const std::vector<std::string>& args,
                                                 const std::string& log) {
     std::vector<std::string> argv = {dir / copy};
     argv.insert(argv.end(), args.begin(), args.end());
-    return std::make_unique<saversession::TProcess>(argv, Environment(), dir / log);
+    return std::make_unique<testsupport::TProcess>(argv, Environment(), dir / log);
   }
   // The id of a visible window with exactly this title, waiting for it.
-  std::string WaitWindow(const std::string& title, std::chrono::milliseconds timeout) const {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    do {
-      CommandResult r = testsupport::Run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
-      if (!r.Output.empty()) return r.Output.substr(0, r.Output.find('\n'));
-      std::this_thread::sleep_for(30ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return {};
+  static std::string WaitWindow(const std::string& title, std::chrono::milliseconds timeout) {
+    return TestX().WaitWindow(title, timeout);
   }
   unsigned long HostPixel() {
     XImage* image = XGetImage(display, host, 60, 45, 1, 1, AllPlanes, ZPixmap);
@@ -194,7 +189,7 @@ TEST_F(ModeTableTest, TheDialogOfACopyWritesTheSettingsBesideIt) {
   // Driven through the accessibility bus, so without NO_AT_BRIDGE.
   std::map<std::string, std::string> env = Environment();
   env.erase("NO_AT_BRIDGE");
-  auto player = std::make_unique<saversession::TProcess>(std::vector<std::string>{dir / "Lake.scr"}, env,
+  auto player = std::make_unique<testsupport::TProcess>(std::vector<std::string>{dir / "Lake.scr"}, env,
                                                          dir / "player.log");
   CommandResult pressed = testsupport::Run(std::string("/usr/bin/python3 ") + VELMORA_CONFIG_TESTS +
                                            "/atspi-press.py 'check box' Sound 'push button' OK 2>&1");
@@ -220,7 +215,7 @@ TEST_F(ModeTableTest, ConfigureOpensTheDialogOfTheInstalledCopy) {
   env.erase("NO_AT_BRIDGE");
   env["HOME"] = home;
   env["XDG_DATA_HOME"] = data;
-  saversession::TProcess tool({ToolPath(), "configure", "Lake.scr"}, env, dir / "configure.log");
+  testsupport::TProcess tool({ToolPath(), "configure", "Lake.scr"}, env, dir / "configure.log");
   const CommandResult pressed = testsupport::Run(std::string("/usr/bin/python3 ") + VELMORA_CONFIG_TESTS +
                                                  "/atspi-press.py 'check box' 'Show Clock' 'push button' OK 2>&1");
   EXPECT_EQ(pressed.ExitCode, 0) << pressed.Output;
@@ -263,7 +258,7 @@ TEST_F(ModeTableTest, AFullTemporaryFolderIsToldAndEndsWithStatusOne) {
     return std::string(bytes.begin(), bytes.end());
   };
 
-  auto dialog = std::make_unique<saversession::TProcess>(std::vector<std::string>{dir / "Lake.scr", "/c"}, env,
+  auto dialog = std::make_unique<testsupport::TProcess>(std::vector<std::string>{dir / "Lake.scr", "/c"}, env,
                                                          dir / "player.log");
   EXPECT_NE(WaitWindow("Error", 10s), "") << "no error box";
   EXPECT_NE(log().find((dir / "Lake.scr") + told), std::string::npos) << log();
@@ -272,7 +267,7 @@ TEST_F(ModeTableTest, AFullTemporaryFolderIsToldAndEndsWithStatusOne) {
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(tmp), {}), std::vector<fs::path>{tmp + "/filler"});
 
   PaintHostWhite();
-  auto preview = std::make_unique<saversession::TProcess>(
+  auto preview = std::make_unique<testsupport::TProcess>(
       std::vector<std::string>{dir / "Lake.scr", "/p", HostId()}, env, dir / "player.log");
   EXPECT_EQ(preview->WaitExit(10s), 1) << log();
   EXPECT_EQ(log(), (dir / "Lake.scr") + ": cannot write \"" + tmp + "/Lake.scr/~ZQTemp.ZQP\": No space left on device\n");

@@ -1,11 +1,6 @@
-// The scenes the engine's benchmarks run on. With VELMORA_SCENE_DIR set,
-// BenchScene.WriteFullScreenScene writes the full-screen scene there:
-//   VELMORA_SCENE_DIR=/tmp/scene build/tests/test_engine --gtest_filter='BenchScene.*'
-//   build/velmora-tool bench /tmp/scene/scene.zqp
+// The scenes the engine's benchmarks run on (build/velmora-bench-scenes
+// writes them at full size): what the scene writer makes loads as it says.
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 #include "SceneWriter.h"
 #include "objects/TAnimObjects.h"
@@ -26,33 +21,6 @@ TEST(BenchScene, SmallSceneLoadsWithSixLayersOverMoreThanHalfThePicture) {
   EXPECT_GT(192 * 108 - counts[0], 192 * 108 / 2);
   EXPECT_EQ(project.WaveParams[5].Reflection, true);
   EXPECT_EQ(project.WaveParams[0].Jitter, 6);
-}
-
-TEST(BenchScene, WriteFullScreenScene) {
-  const char* folder = std::getenv("VELMORA_SCENE_DIR");
-  if (folder == nullptr) GTEST_SKIP() << "set VELMORA_SCENE_DIR to write the scene";
-  std::filesystem::create_directories(folder);
-  scenewriter::TSceneSpec spec{.Width = 1920, .Height = 1080, .Objects = 20};
-  if (const char* weather = std::getenv("VELMORA_SCENE_WEATHER")) spec.WeatherKind = std::atoi(weather);
-  if (std::getenv("VELMORA_SCENE_COLUMN_WAVES")) spec.ColumnWaves = true;
-  std::string path = std::getenv("VELMORA_SCENE_SAVER") ? scenewriter::WriteSceneSaver(folder, spec)
-                                                        : scenewriter::WriteSceneProject(folder, spec);
-  std::printf("wrote %s\n", path.c_str());
-}
-
-// The wave scenes of bench/wave-scenes.sh: the full-screen scene without
-// objects, once per wave choice, written as waves-NAME.zqp.
-TEST(BenchScene, WriteWaveScenes) {
-  const char* folder = std::getenv("VELMORA_SCENE_DIR");
-  if (folder == nullptr) GTEST_SKIP() << "set VELMORA_SCENE_DIR to write the scenes";
-  std::filesystem::create_directories(folder);
-  for (const scenewriter::TNamedChoice& choice : scenewriter::BenchWaveChoices()) {
-    scenewriter::TSceneSpec spec{.Width = 1920, .Height = 1080, .Objects = 0, .ColumnWaves = choice.ColumnWaves};
-    spec.Waves = choice.Waves;
-    spec.ReusePictures = true;
-    std::string path = scenewriter::WriteSceneProject(folder, spec, std::string("waves-") + choice.Name + ".zqp");
-    std::printf("wrote %s\n", path.c_str());
-  }
 }
 
 // Every choice reaches all six layers of the written project.

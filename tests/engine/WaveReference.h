@@ -19,6 +19,18 @@ using velmora::TBitmap32;
 using velmora::TColor32;
 using velmora::TWaveParam;
 
+// The vertical offset of column u in row r of a layer whose waves run along
+// the columns (directions 2 to 5), literally in extended precision:
+// amplitude a, frequency f (per wave length), the layer's phase and wave
+// length, in a picture of h rows; cosTable holds cos of 0..360 degrees.
+inline int ColumnOffset(const double* cosTable, long double a, long double f, int32_t phase, long long waveLength,
+                        int u, int r, int h) {
+  const auto rnd = [](long double x) { return (long long)nearbyintl(x); };
+  long double t = u * f / 2 * (h - r / 2.0L) / h + phase;
+  long long k = rnd((long double)(rnd(t) % waveLength)) % 360;
+  return (int)rnd(cosTable[k < 0 ? -k : k] * a);
+}
+
 class TReferenceWaves {
 public:
   // Builds the tables as a prepared engine would, drawing the jitter from a
@@ -104,8 +116,7 @@ public:
         if (p.WaveOn) {
           if (d == 3 || d == 4 || d == 2 || d == 5) {
             int u = (d == 3 || d == 4) ? x : W - 1 - x;
-            long double t2 = u * f[L] / 2 * (H - r / 2.0L) / H + Phase[L];
-            v[L] = (int)Rnd(TableCos((long double)(Rnd(t2) % WaveLength(L))) * a[L]);
+            v[L] = ColumnOffset(FCos, a[L], f[L], Phase[L], WaveLength(L), u, r, H);
           }
           src = r + v[L];
           if (d < 2) src -= j;

@@ -216,7 +216,7 @@ protected:
     long differences = -1;
     const auto end = Clock::now() + 10s;
     while (Clock::now() < end) {
-      x.Run("/usr/bin/import -window root '" + shot + "'");
+      x.Screenshot("root", shot);
       differences = Differences(ReadRgb(shot, dir.Path().string()), expected);
       if (differences == 0) break;
       std::this_thread::sleep_for(100ms);
@@ -246,7 +246,7 @@ protected:
     const auto end = Clock::now() + 15s;
     while (Clock::now() < end) {
       const std::time_t before = std::time(nullptr);
-      x.Run("/usr/bin/import -window root '" + shot + "'");
+      x.Screenshot("root", shot);
       const std::time_t after = std::time(nullptr);
       const TRgb screen = ReadRgb(shot, dir.Path().string());
       for (std::time_t t = before - 1; t <= after; ++t) {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "SceneWriter.h"
 #include "TestSupport.h"
-#include "WaveReference.h"
+#include "engine/SceneWriter.h"
+#include "engine/WaveReference.h"
 #include "project/TProject.h"
 
 using namespace velmora;

@@ -256,13 +256,11 @@ protected:
   // The tool on FILE, run in `cwd` (the test folder when empty); exitCode is
   // 1 for a file that cannot be read in full.
   Result Info(const std::string& file, const std::string& cwd = "", int exitCode = 0) {
-    const std::string err = dir / "stderr.txt";
-    CommandResult r = testsupport::Run("cd '" + (cwd.empty() ? dir.Path().string() : cwd) + "' && TMPDIR='" + tmp.string() + "' '" +
-                          fs::absolute(ToolPath()).string() + "' info --json '" + file + "' 2>'" + err + "'");
-    Bytes e = ReadBytes(err);
-    EXPECT_EQ(r.ExitCode, exitCode) << file << ": " << std::string(e.begin(), e.end());
+    const ToolRun r = RunTool(cwd.empty() ? dir.Path().string() : cwd, "info --json '" + file + "'",
+                              "TMPDIR='" + tmp.string() + "'");
+    EXPECT_EQ(r.ExitCode, exitCode) << file << ": " << r.Err;
     EXPECT_TRUE(fs::is_empty(tmp)) << "unpacked files left behind";
-    return {JsonReader::Parse(r.Output), std::string(e.begin(), e.end())};
+    return {JsonReader::Parse(r.Out), r.Err};
   }
 
   // The images folder: the tool's folder (no "VelmoraStudio/" in it here) + "Orvane/Common/images/".

@@ -1,53 +1,25 @@
 // Renders sample pictures of the drawing layer for a person to look at: a
 // clock-like face (blended lines, anti-aliased quadrilaterals, the hub) and a
 // picture drawn stretched, keyed, with an alpha channel and mirrored.
-// Set VELMORA_DRAWING_PNG_DIR to a folder to get the PNG files.
-#include <gtest/gtest.h>
-#include <png.h>
-
+//   velmora-drawing-samples FOLDER
+// writes FOLDER/drawing-sample.png and FOLDER/drawing-sample-bilinear.png.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Blend.h"
+#include "platform/PngWriter.h"
 #include "platform/Polygon32.h"
 #include "platform/Resize.h"
 #include "platform/TBitmap32.h"
 
 namespace velmora {
 namespace {
-
-// A minimal RGB PNG writer (alpha dropped: frames are opaque to the eye).
-void WriteRgbPng(const std::string& path, const TBitmap32& bitmap) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr) << path;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    FAIL() << "libpng failed on " << path;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, png_uint_32(bitmap.Width()), png_uint_32(bitmap.Height()), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> row(size_t(bitmap.Width()) * 3);
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    for (int x = 0; x < bitmap.Width(); ++x) {
-      TColor32 p = bitmap.Pixel(x, y);
-      row[size_t(x) * 3] = RedOf(p);
-      row[size_t(x) * 3 + 1] = GreenOf(p);
-      row[size_t(x) * 3 + 2] = BlueOf(p);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
-}
 
 void ThickLine(TPolygon32& Polygon, TBitmap32& b, int x1, int y1, int x2, int y2, TColor32 color, int w) {
   Polygon.Clear();
@@ -79,9 +51,9 @@ struct TPictureObject {
   TColor32 MirrorAlpha(int column, int row) const { return PixelAlpha(Width - 1 - column, row); }
 };
 
-TEST(DrawingSamples, RenderForViewing) {
-  const char* folder = std::getenv("VELMORA_DRAWING_PNG_DIR");
-  if (!folder) GTEST_SKIP() << "set VELMORA_DRAWING_PNG_DIR to write the samples";
+// The sample frame: a gradient with the clock face, the picture drawn four
+// ways and rain-like streaks over it.
+TBitmap32 SampleFrame() {
   // Background: a gradient, so blends show.
   TBitmap32 frame(480, 240);
   for (int y = 0; y < 240; ++y)
@@ -145,9 +117,28 @@ TEST(DrawingSamples, RenderForViewing) {
     frame.LineTS(x, y, x + 3, y + 12, Color32(227, 227, 227, 110), false);
     frame.LineTS(x + 3, y + 12, x + 4, y + 16, Color32(227, 227, 227, 215), false);
   }
-  WriteRgbPng(std::string(folder) + "/drawing-sample.png", frame);
-  WriteRgbPng(std::string(folder) + "/drawing-sample-bilinear.png", ResizeBilinear(frame, 1100, 550));
+  return frame;
 }
 
 }  // namespace
 }  // namespace velmora
+
+int main(int argc, char** argv) {
+  if (argc != 2 || std::string(argv[1]).empty() || argv[1][0] == '-') {
+    std::fprintf(stderr, "Usage: velmora-drawing-samples FOLDER\n"
+                         "Writes drawing-sample.png and drawing-sample-bilinear.png into FOLDER.\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  try {
+    std::filesystem::create_directories(folder);
+    const velmora::TBitmap32 frame = velmora::SampleFrame();
+    velmora::WritePng(frame, folder + "/drawing-sample.png");
+    velmora::WritePng(velmora::ResizeBilinear(frame, 1100, 550), folder + "/drawing-sample-bilinear.png");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velmora-drawing-samples: %s\n", e.what());
+    return 1;
+  }
+  std::printf("wrote %s/drawing-sample.png and %s/drawing-sample-bilinear.png\n", folder.c_str(), folder.c_str());
+  return 0;
+}
