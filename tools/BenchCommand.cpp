@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "Commands.h"
 #include "TArgCursor.h"
+#include "ToolScene.h"
 #include "engine/TWorkerPool.h"
 #include "objects/TAnimObjects.h"
 #include "platform/TSignalHold.h"
@@ -88,16 +88,7 @@ int Bench(const TBenchOptions& o) {
   // Held before any thread starts, released once everything unpacked is gone.
   TSignalHold hold;
   TManualClock clock(0);
-  TSceneRunner::TOptions options;
-  options.Clock = &clock;
-  options.Seed = 1;
-  options.Threads = o.Threads;
-  options.Notifier = [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); };
-  options.ReadMusicKeys = false;
-  options.AcceptProjectFile = true;
-  options.RequireWholeProject = true;
-  options.ProgramFileName = "velmora-tool-" + std::to_string(getpid());
-  TSceneRunner scene(options);
+  TSceneRunner scene(ToolSceneOptions(clock, 1, o.Threads));
   try {
     scene.Open(o.File);
   } catch (const std::exception& e) {

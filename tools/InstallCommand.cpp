@@ -35,7 +35,7 @@
 #include "platform/TSignalHold.h"
 #include "platform/Cp1252.h"
 #include "platform/TClock.h"
-#include "scene/TSceneRunner.h"
+#include "ToolScene.h"
 #include "startup/ResourceContainer.h"
 #include "startup/TSettings.h"
 
@@ -271,14 +271,7 @@ std::string LoadTitle(const std::string& saver) {
   if (!FindContainer(saver, offset, count))
     throw std::runtime_error(saver + ": not a saver file (it holds no resource container)");
   TManualClock clock;
-  TSceneRunner::TOptions options;
-  options.Clock = &clock;
-  options.Seed = 1;
-  options.ReadMusicKeys = false;
-  options.RequireWholeProject = true;
-  // A folder of this run's own, so that runs side by side never share one.
-  options.ProgramFileName = "velmora-tool-" + std::to_string(getpid());
-  TSceneRunner scene(options);
+  TSceneRunner scene(ToolSceneOptions(clock, 1));
   scene.Open(saver);
   std::string title = scene.Project().Title;
   if (!scene.Close()) throw std::runtime_error(scene.Error());

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include <unistd.h>
 
 #include "Commands.h"
 #include "TArgCursor.h"
+#include "ToolScene.h"
 #include "engine/TWorkerPool.h"
 #include "platform/PngWriter.h"
 #include "platform/TSignalHold.h"
@@ -164,17 +164,7 @@ int Render(const TRenderOptions& o) {
   const TTimeOfDay startTime = o.Time.value_or(TTimeOfDay{});
   clock.SetTimeOfDay(startTime);
 
-  TSceneRunner::TOptions options;
-  options.Clock = &clock;
-  options.Seed = static_cast<uint32_t>(o.Seed);
-  options.Threads = o.Threads;
-  options.Notifier = [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); };
-  options.ReadMusicKeys = false;
-  options.AcceptProjectFile = true;
-  options.RequireWholeProject = true;
-  // A folder of this run's own, so that runs side by side never share one.
-  options.ProgramFileName = "velmora-tool-" + std::to_string(getpid());
-  TSceneRunner scene(options);
+  TSceneRunner scene(ToolSceneOptions(clock, static_cast<uint32_t>(o.Seed), o.Threads));
   try {
     scene.Open(o.File);
   } catch (const std::exception& e) {
