@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "config/PreviewDraw.h"
+#include "scene/PreviewDraw.h"
 #include "platform/TBitmap32.h"
 #include "scene/TSceneRunner.h"
 #include "x11/THackWindow.h"

@@ -8,9 +8,7 @@
 #include <iterator>
 
 #include "config/ConfigText.h"
-#include "config/PreviewDraw.h"
 #include "project/CommonConst.h"
-#include "startup/TSettings.h"
 
 namespace velmora {
 
@@ -36,6 +34,7 @@ TfmCOnfig::TfmCOnfig(TOptions Options)
       OK(_("OK")),
       Button1(_("Cancel")),
       FOptions(std::move(Options)),
+      FLogic({FOptions.ContainerFile, FOptions.SettingsFile, FOptions.ProgramFileName, FOptions.TempFolder}),
       FPreviewBitmap(PreviewWidth, PreviewHeight) {
   BuildLayout();
   ConnectHandlers();
@@ -145,35 +144,17 @@ void TfmCOnfig::ConnectHandlers() {
 // ---- Showing and closing -----------------------------------------------------
 
 void TfmCOnfig::FormShow() {
-  if (FRunner) return;
-  std::string unpackError;
-  try {
-    ExtractAndLoad();
-  } catch (const std::exception& e) {
-    unpackError = e.what();
-    FUnpackFailed = true;
-    std::fprintf(stderr, "%s\n", unpackError.c_str());
-  }
+  if (FShown) return;
+  FShown = true;
+  const std::string unpackError = FLogic.Open();
+  FUnpackFailed = !unpackError.empty();
+  if (FUnpackFailed) std::fprintf(stderr, "%s\n", unpackError.c_str());
   ReadSettings();
   cbProportional.set_sensitive(cbStretch.get_active());
-  lblTitle.set_markup("<b>" + Glib::Markup::escape_text(FRunner->Project().Title) + "</b>");
-  lblDesc.set_text(FRunner->Project().Description);
+  lblTitle.set_markup("<b>" + Glib::Markup::escape_text(FLogic.Title()) + "</b>");
+  lblDesc.set_text(FLogic.Description());
   ShowStill();
-  if (!unpackError.empty()) ShowError(unpackError);
-}
-
-// The preview plays the picture at its own size, without the clock, silently.
-void TfmCOnfig::ExtractAndLoad() {
-  TSceneRunner::TOptions options;
-  options.ReadMusicKeys = false;
-  options.ProgramFileName = FOptions.ProgramFileName;
-  options.TempFolder = FOptions.TempFolder;
-  FRunner = std::make_unique<TSceneRunner>(options);
-  TSceneSettings settings;
-  settings.ShowClock = false;
-  FRunner->SetSettings(settings);
-  FRunner->Reshape(TOutputKind::okPicture, PreviewWidth, PreviewHeight);
-  FRunner->Open(FOptions.ContainerFile);
+  if (FUnpackFailed) ShowError(unpackError);
 }
 
 bool TfmCOnfig::FormDelete(GdkEventAny*) {
@@ -188,52 +169,37 @@ void TfmCOnfig::FormClose() {
     CheckBox1.set_active(false);
     SetPreview(false);
     if (FErrorBox) FErrorBox->hide();
-    // Closing never fails: what cannot be removed stays behind.
-    if (FRunner) FRunner->Close();
+    FLogic.Close();
   } catch (...) {
   }
 }
 
 // ---- Settings ----------------------------------------------------------------
 
+// The controls show the settings read, the bar without a change event.
 void TfmCOnfig::ReadSettings() {
-  TSettings settings;
-  settings.ReadFromFile(FOptions.SettingsFile, true);
-  FStoredSpeed = settings.Speed;
-  cbStretch.set_active(settings.Stretch);
-  cbProportional.set_active(settings.Proportional);
-  cbSound.set_active(settings.Sound);
-  cbMusic.set_active(settings.Music);
-  cbShowClock.set_active(settings.ShowClock);
-  const bool corner = settings.ClockPosValue >= 0 && size_t(settings.ClockPosValue) < std::size(ClockCorners);
-  cbClockPos.set_active(corner ? settings.ClockPosValue : -1);
-  // The bar shows the nearest entry without a change event; the project runs
-  // at the stored speed itself, whether the table has it or not.
+  const TConfigLogic::TControls& controls = FLogic.Controls();
+  cbStretch.set_active(controls.Stretch);
+  cbProportional.set_active(controls.Proportional);
+  cbSound.set_active(controls.Sound);
+  cbMusic.set_active(controls.Music);
+  cbShowClock.set_active(controls.ShowClock);
+  cbClockPos.set_active(controls.ClockIndex);
   FSpeedChanged.block();
-  tbSpeed.set_value(SpeedPosition(FStoredSpeed));
+  tbSpeed.set_value(controls.SpeedPosition);
   FSpeedChanged.unblock();
-  FSpeedMoved = false;
-  FRunner->SetSpeed(FStoredSpeed);
 }
 
-void TfmCOnfig::WriteSettings() {
-  TSettings settings;
-  settings.Speed = FSpeedMoved ? SpeedTable[static_cast<size_t>(Position())] : FStoredSpeed;
-  settings.Stretch = cbStretch.get_active();
-  settings.Proportional = cbProportional.get_active();
-  settings.Sound = cbSound.get_active();
-  settings.Music = cbMusic.get_active();
-  settings.ShowClock = cbShowClock.get_active();
-  settings.WriteToFile(FOptions.SettingsFile, cbClockPos.get_active_row_number());
-}
-
-int TfmCOnfig::SpeedPosition(int32_t Speed) {
-  int best = 0;
-  for (int i = 1; i < static_cast<int>(SpeedTable.size()); ++i) {
-    const int64_t d = std::abs(int64_t(SpeedTable[size_t(i)]) - Speed);
-    if (d < std::abs(int64_t(SpeedTable[size_t(best)]) - Speed)) best = i;
-  }
-  return best;
+TConfigLogic::TControls TfmCOnfig::ControlStates() const {
+  TConfigLogic::TControls controls;
+  controls.SpeedPosition = Position();
+  controls.Stretch = cbStretch.get_active();
+  controls.Proportional = cbProportional.get_active();
+  controls.Sound = cbSound.get_active();
+  controls.Music = cbMusic.get_active();
+  controls.ShowClock = cbShowClock.get_active();
+  controls.ClockIndex = cbClockPos.get_active_row_number();
+  return controls;
 }
 
 int TfmCOnfig::Position() const { return static_cast<int>(tbSpeed.get_value() + 0.5); }
@@ -242,29 +208,25 @@ int TfmCOnfig::Position() const { return static_cast<int>(tbSpeed.get_value() + 
 
 void TfmCOnfig::SetPreview(bool On) {
   FPreviewTimer.disconnect();
-  if (!On || !FRunner || !FRunner->IsOpen()) return;
-  FRunner->Start();
-  ScheduleFrame(1);
+  FLogic.SetPreview(On);
+  if (FLogic.PreviewOn()) ScheduleFrame(1);
 }
 
 void TfmCOnfig::ScheduleFrame(uint32_t DelayMs) {
   FPreviewTimer = Glib::signal_timeout().connect(sigc::mem_fun(*this, &TfmCOnfig::tmrAnimTimer), DelayMs);
 }
 
+// The main loop stays free between frames.
 bool TfmCOnfig::tmrAnimTimer() {
-  FRunner->Frame();
-  StretchOnto(FRunner->Engine().OutputBitmap(), FPreviewBitmap);
+  const uint32_t next = FLogic.PreviewFrame(FPreviewBitmap);
   ShowPreviewBitmap();
   ++FPreviewFrames;
-  // The next frame comes a frame period after this one began, or at once
-  // when this one took longer; the main loop stays free in between.
-  ScheduleFrame(std::max<uint32_t>(1, FRunner->RestOfPeriod()));
+  ScheduleFrame(next);
   return false;
 }
 
 void TfmCOnfig::ShowStill() {
-  FPreviewBitmap.Fill(0xFFFFFFFFu);
-  StretchOnto(FRunner->Project().Background, FPreviewBitmap);
+  FLogic.DrawStill(FPreviewBitmap);
   ShowPreviewBitmap();
 }
 
@@ -296,8 +258,7 @@ void TfmCOnfig::CheckBox1Click() { SetPreview(CheckBox1.get_active()); }
 void TfmCOnfig::tbSpeedChange() {
   CheckBox1.set_active(false);
   SetPreview(false);
-  FSpeedMoved = true;
-  if (FRunner && FRunner->IsOpen()) FRunner->SetSpeed(SpeedTable[static_cast<size_t>(Position())]);
+  FLogic.SpeedChanged(Position());
 }
 
 void TfmCOnfig::SpeedButton6Click() {
@@ -312,7 +273,7 @@ void TfmCOnfig::cbStretchClick() {
 void TfmCOnfig::MyButton21Click() {
   CheckBox1.set_active(false);
   try {
-    WriteSettings();
+    FLogic.WriteSettings(ControlStates());
   } catch (const std::exception&) {
     // TRANSLATORS: %s is the settings file's path.
     ShowError(WithValue(_("Unable to write to %s"), FOptions.SettingsFile));

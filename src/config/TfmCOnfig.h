@@ -18,7 +18,7 @@
 #include <string>
 
 #include "platform/TBitmap32.h"
-#include "scene/TSceneRunner.h"
+#include "scene/TConfigLogic.h"
 
 namespace velmora {
 
@@ -35,10 +35,10 @@ public:
     std::string TempFolder;
   };
 
-  static constexpr int PreviewWidth = 243;
-  static constexpr int PreviewHeight = 180;
+  static constexpr int PreviewWidth = TConfigLogic::PreviewWidth;
+  static constexpr int PreviewHeight = TConfigLogic::PreviewHeight;
   // The track bar position of speed 100.
-  static constexpr int DefaultSpeedPosition = 10;
+  static constexpr int DefaultSpeedPosition = TConfigLogic::DefaultSpeedPosition;
 
   explicit TfmCOnfig(TOptions Options);
   ~TfmCOnfig() override;
@@ -50,7 +50,7 @@ public:
   uint64_t PreviewFrames() const { return FPreviewFrames; }
   const TBitmap32& PreviewBitmap() const { return FPreviewBitmap; }
   // The project's speed, as the next preview start will use it.
-  int32_t ProjectSpeed() const { return FRunner && FRunner->IsOpen() ? FRunner->Project().Speed : 0; }
+  int32_t ProjectSpeed() const { return FLogic.ProjectSpeed(); }
   // The error box on show, or nullptr.
   Gtk::MessageDialog* ErrorBox() { return FErrorBox.get(); }
   // Closes as the Cancel button does (also used for SIGTERM, SIGINT, SIGHUP).
@@ -60,7 +60,7 @@ public:
 
   // The track bar position that shows a stored speed: the table entry nearest
   // to it, the lower one on a tie.
-  static int SpeedPosition(int32_t Speed);
+  static int SpeedPosition(int32_t Speed) { return TConfigLogic::SpeedPosition(Speed); }
 
   // Opens the dialog, runs the GTK main loop until it closes and returns the
   // exit status (1 with a message on stderr when there is no display or the
@@ -100,9 +100,8 @@ private:
   bool FormDelete(GdkEventAny* Event);
   bool imgPreviewDraw(const Cairo::RefPtr<Cairo::Context>& Context);
 
-  void ExtractAndLoad();
   void ReadSettings();
-  void WriteSettings();
+  TConfigLogic::TControls ControlStates() const;
   void ShowStill();
   void ShowPreviewBitmap();
   void ShowError(const std::string& Message);
@@ -120,18 +119,15 @@ private:
   int Position() const;
 
   TOptions FOptions;
-  // The saver's scene, unpacked while the dialog shows.
-  std::unique_ptr<TSceneRunner> FRunner;
+  // What the controls do, the settings and the preview's scene.
+  TConfigLogic FLogic;
+  bool FShown = false;
   TBitmap32 FPreviewBitmap;
   Cairo::RefPtr<Cairo::ImageSurface> FSurface;
   std::unique_ptr<Gtk::MessageDialog> FErrorBox;
   sigc::connection FPreviewTimer;
   sigc::connection FSpeedChanged;
   uint64_t FPreviewFrames = 0;
-  // The "Speed" read from the settings file; written back unchanged on OK
-  // unless the user moved the bar.
-  int32_t FStoredSpeed = 100;
-  bool FSpeedMoved = false;
   bool FClosed = false;
   bool FUnpackFailed = false;
 };

@@ -1,4 +1,4 @@
-#include "config/PreviewDraw.h"
+#include "scene/PreviewDraw.h"
 
 namespace velmora {
 
