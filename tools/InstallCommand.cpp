@@ -32,7 +32,7 @@
 #include "Commands.h"
 #include "ProgramFolder.h"
 #include "TProgramsList.h"
-#include "platform/TSignalHold.h"
+#include "os/TSignalHold.h"
 #include "ToolScene.h"
 #include "platform/Cp1252.h"
 #include "startup/ResourceContainer.h"

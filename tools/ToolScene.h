@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/TClock.h"
-#include "platform/TSignalHold.h"
+#include "os/TSignalHold.h"
 #include "platform/TRandom.h"
 #include "project/TProject.h"
 #include "startup/TProjectExtractor.h"

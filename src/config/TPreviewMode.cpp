@@ -14,7 +14,7 @@
 
 #include "config/PreviewDraw.h"
 #include "platform/TBitmap32.h"
-#include "platform/TSignalHold.h"
+#include "os/TSignalHold.h"
 #include "project/TProject.h"
 #include "startup/ResourceContainer.h"
 #include "startup/TProjectExtractor.h"
