@@ -27,8 +27,8 @@ TFileInfo PathInfo(const std::string& path);
 TFileInfo OpenFileInfo(std::FILE* file);
 
 // Opens a file for binary reading, not inherited by programs this one starts;
-// nullptr with the reason in Error when it cannot.
-std::FILE* OpenFileForReading(const std::string& path, std::string* Error = nullptr);
+// nullptr with the reason in error when it cannot.
+std::FILE* OpenFileForReading(const std::string& path, std::string* error = nullptr);
 // Creates (or empties) a file for binary writing, private to this user, never
 // through a link at that name; nullptr when it cannot. regular tells whether
 // what was opened is a regular file (a device or pipe at that name is not).

@@ -35,9 +35,9 @@ TFileInfo OpenFileInfo(std::FILE* file) {
   return InfoOf(result, st);
 }
 
-std::FILE* OpenFileForReading(const std::string& path, std::string* Error) {
+std::FILE* OpenFileForReading(const std::string& path, std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "rbe");
-  if (!file && Error) *Error = std::strerror(errno);
+  if (!file && error) *error = std::strerror(errno);
   return file;
 }
 
