@@ -1,6 +1,6 @@
 # One static library per folder of src/, in a fixed order from the bottom up:
 #
-#   platform -> objects -> project -> engine -> startup -> scene -> x11 -> saver -> config
+#   os -> platform -> objects -> project -> engine -> startup -> scene -> x11 -> saver -> config
 #
 # velmora_library(<folder> [USES <folder>...] [LIBRARIES <target>...]) builds
 # src/<folder>/*.cpp into velmora_<folder>. A folder may use only folders made

@@ -20,7 +20,7 @@ PACKAGES=(
   build-essential cmake pkg-config ccache
   # libraries
   libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libgif-dev zlib1g-dev
-  libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libgtkmm-3.0-dev
+  libsdl2-dev libsdl2-mixer-dev libgtkmm-3.0-dev
   # velmora-tool checks that sounds decode
   libsndfile1-dev
   # tests and benchmarks

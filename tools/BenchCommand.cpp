@@ -15,7 +15,7 @@
 #include "ToolScene.h"
 #include "engine/TWorkerPool.h"
 #include "objects/TAnimObjects.h"
-#include "platform/TSignalHold.h"
+#include "os/TSignalHold.h"
 #include "scene/TSceneRunner.h"
 
 using namespace velmora;

@@ -28,9 +28,9 @@
 #include "platform/Cp1252.h"
 #include "platform/PathNames.h"
 #include "platform/PngWriter.h"
-#include "platform/TAtomicFile.h"
+#include "os/TAtomicFile.h"
 #include "platform/TIniDocument.h"
-#include "platform/TSignalHold.h"
+#include "os/TSignalHold.h"
 #include "project/AreaMask.h"
 #include "project/TFileLoader.h"
 #include "project/TFileWriter.h"
@@ -224,7 +224,7 @@ void WriteScratch(const TOutput& o, const std::string& scratch, const std::strin
       WritePng(o.Png, path);
       return;
     }
-    TAtomicFile file(path, 0644);
+    TAtomicFile file(path, TFileAccess::faShared);
     file.Write(o.Bytes ? *o.Bytes : o.Own);
     file.Commit();
   } catch (const std::exception& e) {

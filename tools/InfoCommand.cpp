@@ -23,7 +23,7 @@
 #include "scene/ProjectFolder.h"
 #include "JsonValue.h"
 #include "TArgCursor.h"
-#include "platform/TSignalHold.h"
+#include "os/TSignalHold.h"
 #include "objects/TAnimObjects.h"
 #include "project/AreaMask.h"
 #include "project/TProject.h"

@@ -17,22 +17,20 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Commands.h"
 #include "ProgramFolder.h"
 #include "TProgramsList.h"
-#include "platform/TSignalHold.h"
+#include "os/TAtomicFile.h"
+#include "os/TSignalHold.h"
 #include "platform/Cp1252.h"
 #include "platform/TClock.h"
 #include "ToolScene.h"
@@ -156,69 +154,16 @@ std::optional<std::string> ReadText(const fs::path& path) {
 
 std::string Reason() { return std::strerror(errno); }
 
-// Writes a file under a temporary name beside it, then renames it over the
-// target; on any failure the temporary file goes and the target is untouched.
-void WriteAtomically(const fs::path& target, mode_t mode, const std::function<void(int fd)>& fill) {
-  std::string name = target.string() + ".velmora-XXXXXX";
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot write " + target.string() + ": " + Reason());
-  try {
-    fill(fd);
-    if (fchmod(fd, mode) != 0 || fsync(fd) != 0) throw std::runtime_error(Reason());
-    if (::close(fd) != 0) {
-      ::unlink(name.c_str());
-      throw std::runtime_error("cannot write " + target.string() + ": " + Reason());
-    }
-  } catch (const std::exception& e) {
-    ::close(fd);
-    ::unlink(name.c_str());
-    throw std::runtime_error("cannot write " + target.string() + ": " + e.what());
-  }
-  if (::rename(name.c_str(), target.c_str()) != 0) {
-    const std::string reason = Reason();
-    ::unlink(name.c_str());
-    throw std::runtime_error("cannot write " + target.string() + ": " + reason);
-  }
-}
-
-void WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error(Reason());
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
-
-void WriteText(const fs::path& target, const std::string& text, mode_t mode) {
-  WriteAtomically(target, mode, [&](int fd) { WriteAll(fd, text.data(), text.size()); });
+void WriteText(const fs::path& target, const std::string& text, TFileAccess access) {
+  TAtomicFile file(target.string(), access);
+  file.Write(text);
+  file.Commit();
 }
 
 void CopyFile(const fs::path& source, const fs::path& target) {
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throw std::runtime_error("cannot read " + source.string() + ": " + Reason());
-  try {
-    WriteAtomically(target, 0644, [&](int out) {
-      std::vector<char> buffer(1 << 16);
-      for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw std::runtime_error("reading " + source.string() + ": " + Reason());
-        if (n == 0) break;
-        WriteAll(out, buffer.data(), static_cast<size_t>(n));
-      }
-    });
-  } catch (...) {
-    ::close(in);
-    throw;
-  }
-  ::close(in);
-}
-
-mode_t ModeOf(const fs::path& path, mode_t fallback) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : fallback;
+  TAtomicFile file(target.string(), TFileAccess::faShared);
+  file.WriteFile(source.string());
+  file.Commit();
 }
 
 // Keeps the first version of ~/.xscreensaver that velmora-tool changed.
@@ -226,7 +171,10 @@ void KeepBackup(const fs::path& prefs, const std::optional<std::string>& oldText
   const fs::path backup = fs::path(HomeFolder()) / ".xscreensaver.velmora-backup";
   std::error_code ec;
   if (!oldText || fs::exists(fs::symlink_status(backup, ec))) return;
-  WriteText(backup, *oldText, ModeOf(prefs, 0600));
+  WriteText(backup, *oldText, TFileAccess::faPrivate);
+  // Readable by whoever could read the file it keeps.
+  const fs::perms access = fs::status(prefs, ec).permissions();
+  if (!ec) fs::permissions(backup, access & fs::perms::mask, ec);
 }
 
 // Prints what changes in the programs list: "-" for a line that goes, "+" for
@@ -325,7 +273,7 @@ int Install(const TOptions& o) {
     if (withSettings) CopyFile(settings, copySettings);
     if (!oldText || newText != *oldText) {
       KeepBackup(prefs, oldText);
-      WriteText(prefs, newText, ModeOf(prefs, 0644));
+      WriteText(prefs, newText, TFileAccess::faKeep);
     }
   } catch (...) {
     if (copied && !existed) fs::remove(copy, ec);
@@ -370,7 +318,7 @@ int Uninstall(const TOptions& o) {
   const TSignalHold hold;
   if (listed) {
     KeepBackup(prefs, oldText);
-    WriteText(prefs, newText, ModeOf(prefs, 0644));
+    WriteText(prefs, newText, TFileAccess::faKeep);
   }
   if (present && !fs::remove(copy, ec))
     throw std::runtime_error("cannot remove " + copy.string() + ": " + ec.message());

@@ -8,7 +8,7 @@
 #include "Commands.h"
 #include "TArgCursor.h"
 #include "TSceneFile.h"
-#include "platform/TSignalHold.h"
+#include "os/TSignalHold.h"
 #include "project/AreaMask.h"
 
 using namespace velmora;

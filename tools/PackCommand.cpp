@@ -17,10 +17,10 @@
 #include "MediaCheck.h"
 #include "TArgCursor.h"
 #include "scene/ProjectFolder.h"
-#include "platform/TSignalHold.h"
+#include "os/TSignalHold.h"
 #include "platform/Cp1252.h"
 #include "platform/PathNames.h"
-#include "platform/TAtomicFile.h"
+#include "os/TAtomicFile.h"
 #include "platform/TIniDocument.h"
 #include "project/TFileLoader.h"
 #include "startup/ResourceContainer.h"
@@ -231,7 +231,7 @@ int Pack(const TPackOptions& o) {
     const TSignalHold hold;
     std::vector<std::unique_ptr<TAtomicFile>> written;
     for (const std::string& out : outputs) {
-      written.push_back(std::make_unique<TAtomicFile>(out, 0755));
+      written.push_back(std::make_unique<TAtomicFile>(out, TFileAccess::faProgram));
       written.back()->WriteFile(engine);
       container.WriteTo(*written.back());
     }

@@ -1,11 +1,10 @@
 #include "engine/TAnimEngine.h"
 
-#include <time.h>
-
 #include <chrono>
 
 #include "objects/TAnimObject.h"
 #include "objects/TAnimObjects.h"
+#include "os/CpuTime.h"
 #include "platform/Numerics.h"
 #include "project/TProject.h"
 
@@ -17,12 +16,6 @@ using TSteady = std::chrono::steady_clock;
 
 double MsBetween(TSteady::time_point from, TSteady::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-double ThreadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "objects/ObjectFolders.h"
 
-#include <sys/stat.h>
+#include "os/FileAccess.h"
 
 namespace velmora {
 
@@ -19,8 +19,7 @@ std::string SharedFolder() { return ProgramFilesFolder() + "Orvane/Common/"; }
 
 bool PictureFileExists(const std::string& path) {
   if (path.empty()) return false;
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return PathInfo(path).Kind == TFileKind::fkRegular;
 }
 
 bool ResolvePictureFileName(std::string& fileName, const std::string& imagesFolder) {

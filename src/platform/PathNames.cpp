@@ -1,8 +1,6 @@
 #include "platform/PathNames.h"
 
-#include <unistd.h>
-
-#include <vector>
+#include "os/OwnPath.h"
 
 namespace velmora {
 
@@ -26,10 +24,8 @@ std::string UpperAscii(std::string_view text) {
 }
 
 std::string ExeFolder() {
-  std::vector<char> buffer(4096);
-  ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return "./";
-  std::string path(buffer.data(), static_cast<size_t>(n));
+  const std::string path = ExecutablePath();
+  if (path.empty()) return "./";
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
+
+#include "os/FileAccess.h"
 
 namespace velmora {
 namespace {
@@ -16,10 +17,10 @@ struct FileCloser {
 std::vector<uint8_t> ReadPictureFile(const std::string& path) {
   std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) throw PictureFileError(path, std::strerror(errno));
-  struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0) throw PictureFileError(path, std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) throw PictureFileError(path, "not a regular file");
-  const int64_t size = info.st_size;
+  const TFileInfo info = OpenFileInfo(file.get());
+  if (info.Kind == TFileKind::fkFailed) throw PictureFileError(path, info.Error);
+  if (info.Kind != TFileKind::fkRegular) throw PictureFileError(path, "not a regular file");
+  const int64_t size = info.Size;
   if (size > MaxPictureFileBytes) throw PictureFileError(path, "file too large");
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())

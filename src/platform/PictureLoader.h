@@ -3,7 +3,7 @@
 // and gives the picture at its natural size with every alpha byte 255.
 //   .jpg .jpeg  JPEG (libjpeg)         .png        PNG (libpng)
 //   .gif        GIF, first image composed on the logical screen (giflib)
-//   .bmp        BMP (SDL2_image)       .ico .cur   icon or cursor (SDL2_image)
+//   .bmp        BMP (BmpIconReader)    .ico .cur   icon or cursor (BmpIconReader)
 // The extension decides: a file whose content is of another format fails.
 #include <cstddef>
 #include <cstdint>

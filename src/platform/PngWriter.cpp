@@ -1,8 +1,6 @@
 #include "platform/PngWriter.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
@@ -10,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <vector>
+
+#include "os/TAtomicFile.h"
 
 namespace velmora {
 
@@ -97,25 +97,14 @@ void WritePng(const TBitmap32& bitmap, const std::string& path, TPngAlpha alpha)
   };
   if (bitmap.Empty()) throw fail("the bitmap is empty");
 
-  std::string temporary = path + ".tmp-XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) throw fail(std::strerror(errno));
-  fchmod(descriptor, 0644);  // mkstemp makes the file private; the picture is not
-  FILE* file = fdopen(descriptor, "wb");
-  if (!file) {
-    const int error = errno;
-    close(descriptor);
-    unlink(temporary.c_str());
-    throw fail(std::strerror(error));
-  }
-  std::string reason = WriteTo(file, bitmap, alpha);
-  if (std::fflush(file) != 0 && reason.empty()) reason = std::strerror(errno);
-  if (std::fclose(file) != 0 && reason.empty()) reason = std::strerror(errno);
-  if (reason.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) reason = std::strerror(errno);
-  if (!reason.empty()) {
-    unlink(temporary.c_str());
-    throw fail(reason);
-  }
+  // Encoded in memory first, so that the file is written by the one writer
+  // that replaces files whole.
+  std::vector<uint8_t> bytes;
+  const std::string reason = WriteTo(nullptr, bitmap, alpha, &bytes);
+  if (!reason.empty()) throw fail(reason);
+  TAtomicFile file(path, TFileAccess::faShared);
+  file.Write(bytes);
+  file.Commit();
 }
 
 std::vector<uint8_t> PngBytes(const TBitmap32& bitmap, TPngAlpha alpha) {

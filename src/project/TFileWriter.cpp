@@ -3,7 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/TAtomicFile.h"
+#include "os/TAtomicFile.h"
 
 namespace velmora {
 

@@ -4,19 +4,20 @@
 #include <cstring>
 #include <stdexcept>
 
-#include <sys/stat.h>
-
+#include "os/FileAccess.h"
 #include "platform/ByteOrder.h"
 
 namespace velmora {
 
-TMyStream::TMyStream(const std::string& FileName) : FFile(std::fopen(FileName.c_str(), "rbe")) {
-  if (!FFile) throw std::runtime_error("Cannot open file \"" + FileName + "\": " + std::strerror(errno));
-  struct stat st{};
-  if (::fstat(::fileno(FFile.get()), &st) != 0 || !S_ISREG(st.st_mode))
+TMyStream::TMyStream(const std::string& FileName) {
+  std::string reason;
+  FFile.reset(OpenFileForReading(FileName, &reason));
+  if (!FFile) throw std::runtime_error("Cannot open file \"" + FileName + "\": " + reason);
+  const TFileInfo info = OpenFileInfo(FFile.get());
+  if (info.Kind != TFileKind::fkRegular)
     throw std::runtime_error("Cannot open file \"" + FileName + "\": " +
-                             (S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "not a regular file"));
-  FSize = st.st_size;
+                             (info.Kind == TFileKind::fkFolder ? "it is a folder, not a file" : "not a regular file"));
+  FSize = info.Size;
 }
 
 void TMyStream::CheckCount(int64_t Count) const {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "objects/TAnimObjects.h"
-#include "platform/TSignalHold.h"
+#include "os/TSignalHold.h"
 #include "scene/FrameLayout.h"
 #include "scene/ProjectFolder.h"
 #include "startup/ResourceContainer.h"

@@ -5,13 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "os/FileAccess.h"
 #include "platform/ByteOrder.h"
 
 namespace velmora {
@@ -27,7 +26,7 @@ struct TFileCloser {
 using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
 
 TFilePtr OpenForReading(const std::string& fileName) {
-  return TFilePtr(std::fopen(fileName.c_str(), "rbe"));
+  return TFilePtr(OpenFileForReading(fileName));
 }
 
 // A little-endian int32 from the stream; bytes missing at the end read as 0.
@@ -44,12 +43,7 @@ public:
   // Open() is false when it cannot be created.
   explicit TOutput(const std::string& name) : FName(name) {
     if (name.empty()) return;
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    struct stat facts {};
-    FRegular = ::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode);
-    FFile = ::fdopen(fd, "wb");
-    if (!FFile) ::close(fd);
+    FFile = CreateForWriting(name, FRegular);
   }
   ~TOutput() {
     if (!FFile) return;
@@ -81,7 +75,8 @@ public:
 private:
   // Only a file made here goes: a device or a pipe at that name stays.
   void Remove() const {
-    if (FRegular) ::unlink(FName.c_str());
+    std::error_code ignored;
+    if (FRegular) std::filesystem::remove(FName, ignored);
   }
 
   std::string FName;
@@ -112,7 +107,7 @@ void CopyResource(std::FILE* in, const std::string& inName, TOutput& out, int64_
 }
 
 void SkipResource(std::FILE* in, int64_t size) {
-  if (size > 0) ::fseeko(in, static_cast<off_t>(size), SEEK_CUR);
+  if (size > 0) SeekFile(in, size, false);
 }
 
 // Whether the bytes at p, each lowered by one, spell the marker.
@@ -135,10 +130,9 @@ bool FindContainer(const std::string& FileName, int64_t& DataOffset, int32_t& Re
 
   // Pieces of 1 MiB, or the whole file when it is smaller.
   constexpr size_t Carry = MarkerLength - 1;
-  struct stat facts {};
   size_t pieceSize = size_t(1) << 20;
-  if (::fstat(::fileno(file.get()), &facts) == 0 && facts.st_size >= 0)
-    pieceSize = std::clamp<size_t>(static_cast<size_t>(facts.st_size), 4096, pieceSize);
+  if (const TFileInfo facts = OpenFileInfo(file.get()); facts.Kind == TFileKind::fkRegular)
+    pieceSize = std::clamp<size_t>(static_cast<size_t>(facts.Size), 4096, pieceSize);
   const std::unique_ptr<uint8_t[]> storage = std::make_unique_for_overwrite<uint8_t[]>(pieceSize + Carry);
   uint8_t* const buffer = storage.get();
   const uint8_t first = static_cast<uint8_t>(MarkerText[0] + 1);
@@ -153,7 +147,7 @@ bool FindContainer(const std::string& FileName, int64_t& DataOffset, int32_t& Re
       if (p == nullptr || end - p < MarkerLength) break;
       if (!IsRaisedMarker(p)) continue;
       const int64_t after = start + (p - begin) + MarkerLength;
-      if (::fseeko(file.get(), static_cast<off_t>(after), SEEK_SET) != 0) return false;
+      if (!SeekFile(file.get(), after, true)) return false;
       DataOffset = after;
       ResourceCount = ReadInt32(file.get());
       return true;
@@ -172,7 +166,7 @@ void ExtractResources(const std::string& FileName, const std::vector<std::string
   if (!FindContainer(FileName, dataOffset, found)) return;
 
   TFilePtr in = OpenForReading(FileName);
-  if (!in || ::fseeko(in.get(), static_cast<off_t>(dataOffset), SEEK_SET) != 0) return;
+  if (!in || !SeekFile(in.get(), dataOffset, true)) return;
   const int64_t count = ReadInt32(in.get());
 
   for (int64_t k = 1; k <= count && k <= static_cast<int64_t>(Names.size()); ++k) {
@@ -191,9 +185,9 @@ std::string FindCutResource(const std::string& FileName) {
   int64_t dataOffset = 0;
   int32_t count = 0;
   if (!FindContainer(FileName, dataOffset, count)) return {};
-  struct stat facts {};
-  if (::stat(FileName.c_str(), &facts) != 0) return {};
-  const int64_t fileSize = facts.st_size;
+  const TFileInfo facts = PathInfo(FileName);
+  if (facts.Kind == TFileKind::fkMissing || facts.Kind == TFileKind::fkFailed) return {};
+  const int64_t fileSize = facts.Size;
   // The sizes stop at the first size field the file does not hold whole.
   const std::vector<int64_t> sizes = ReadResourceSizes(FileName);
   int64_t at = dataOffset + 4;  // the first size field
@@ -216,7 +210,7 @@ std::vector<int64_t> ReadResourceSizes(const std::string& FileName) {
   if (!FindContainer(FileName, dataOffset, count)) return sizes;
 
   TFilePtr in = OpenForReading(FileName);
-  if (!in || ::fseeko(in.get(), static_cast<off_t>(dataOffset + 4), SEEK_SET) != 0) return sizes;
+  if (!in || !SeekFile(in.get(), dataOffset + 4, true)) return sizes;
   for (int32_t k = 0; k < count; ++k) {
     uint8_t b[4];
     if (std::fread(b, 1, 4, in.get()) != 4) break;

@@ -2,12 +2,10 @@
 
 #include "startup/ResourceContainer.h"
 
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 
-#include <sys/stat.h>
+#include "os/FileAccess.h"
 
 namespace velmora {
 
@@ -20,10 +18,11 @@ void WriteInt(TAtomicFile& file, int32_t value) {
 }
 
 int64_t FileSize(const std::string& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot read \"" + path + "\": " + std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) throw std::runtime_error("cannot read \"" + path + "\": not a regular file");
-  return st.st_size;
+  const TFileInfo info = PathInfo(path);
+  if (info.Kind == TFileKind::fkMissing || info.Kind == TFileKind::fkFailed)
+    throw std::runtime_error("cannot read \"" + path + "\": " + info.Error);
+  if (info.Kind != TFileKind::fkRegular) throw std::runtime_error("cannot read \"" + path + "\": not a regular file");
+  return info.Size;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/TAtomicFile.h"
+#include "os/TAtomicFile.h"
 
 namespace velmora {
 

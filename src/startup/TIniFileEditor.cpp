@@ -1,17 +1,12 @@
 #include "startup/TIniFileEditor.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "os/FileAccess.h"
+#include "os/TAtomicFile.h"
 #include "platform/TIniDocument.h"
 
 namespace velmora {
@@ -109,16 +104,6 @@ std::string Join(const std::vector<TTextLine>& lines) {
 
 [[noreturn]] void Refused(const std::string& path) { throw std::runtime_error("Unable to write to " + path); }
 
-// The file a write replaces: the target of a symbolic link, else the path.
-std::string WriteTarget(const std::string& path) {
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) return resolved;
-  }
-  return path;
-}
-
 }  // namespace
 
 std::string TIniFileEditor::ApplyToText(std::string_view text, std::string_view section, const TEntries& entries) {
@@ -129,44 +114,23 @@ std::string TIniFileEditor::ApplyToText(std::string_view text, std::string_view 
 }
 
 void TIniFileEditor::WriteKeys(const std::string& path, std::string_view section, const TEntries& entries) {
-  const std::string target = WriteTarget(path);
+  // Through a symbolic link its target is read and replaced, keeping its mode.
   std::string old;
-  mode_t mode = 0;
-  struct stat st{};
-  if (::stat(target.c_str(), &st) == 0) {
-    std::ifstream in(target, std::ios::binary);
+  const TFileInfo info = PathInfo(path);
+  if (info.Kind == TFileKind::fkFailed) Refused(path);
+  if (info.Kind != TFileKind::fkMissing) {
+    std::ifstream in(path, std::ios::binary);
     if (!in) Refused(path);
     std::ostringstream buffer;
     buffer << in.rdbuf();
     old = buffer.str();
-    mode = st.st_mode & 07777;
-  } else if (errno != ENOENT) {
-    Refused(path);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
   }
   const std::string text = ApplyToText(old, section, entries);
-
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = folder + "." + name + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) Refused(path);
-  bool ok = ::fchmod(fd, mode) == 0;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
+  try {
+    TAtomicFile file(path, TFileAccess::faKeep);
+    file.Write(text);
+    file.Commit();
+  } catch (const std::runtime_error&) {
     Refused(path);
   }
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Keeps a second player of this engine from running at the same time: every
-// saver made from it locks the same file with flock(). The system drops the
+// saver made from it locks the same file (TInstanceLock). The system drops the
 // lock however the process ends (a crash or SIGKILL included), so a dead
 // player never blocks the next start. An orderly end removes the file while
 // still holding the lock; a start that locked a file removed meanwhile opens
 // the path again.
 #include <string>
+
+#include "os/TInstanceLock.h"
 
 namespace velmora {
 
@@ -25,15 +27,14 @@ public:
   };
   TResult Acquire();
   void Release();
-  bool Held() const { return FHandle >= 0; }
+  bool Held() const { return FLock.Held(); }
 
   // XDG_RUNTIME_DIR/ZQStndAlneScreenSaverSemaphore; without a runtime folder
   // the temporary folder and the name with "-" and the user id added.
   static std::string LockFilePath();
 
 private:
-  int FHandle = -1;
-  std::string FPath;
+  TInstanceLock FLock;
 };
 
 }  // namespace velmora

@@ -1,12 +1,10 @@
 #include "startup/TProjectExtractor.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
-
-#include <unistd.h>
 
 #include "objects/TAnimObject.h"
 #include "objects/TAnimObjects.h"
@@ -85,7 +83,8 @@ void TProjectExtractor::Unpack(const std::string& ContainerFile) {
   // 2, 3. The header, resource 1. A header left by an earlier run must not
   // stand in for a container that has none.
   const std::string headerPath = FExtractDir + THeaderFile::FileName;
-  ::unlink(headerPath.c_str());
+  std::error_code ignored;
+  std::filesystem::remove(headerPath, ignored);
   ExtractResources(ContainerFile, {headerPath});
   const THeaderFile header = THeaderFile::FromFile(headerPath);
 
@@ -152,15 +151,17 @@ void TProjectExtractor::RenameObjects() {
 }
 
 void TProjectExtractor::CleanUp() {
+  std::error_code ignored;
   for (const std::string& file : FExtractedFiles)
-    if (!file.empty()) ::unlink(file.c_str());
+    if (!file.empty()) std::filesystem::remove(file, ignored);
   if (FExtractDir.empty()) return;
   // The header is always unpacked under its own name first, whatever the
   // header then calls itself.
-  ::unlink((FExtractDir + THeaderFile::FileName).c_str());
+  std::filesystem::remove(FExtractDir + THeaderFile::FileName, ignored);
   const std::string folder = WithoutSlash(FExtractDir);
-  if (::rmdir(folder.c_str()) != 0 && errno != ENOENT)
-    throw std::runtime_error("Cannot remove the folder \"" + folder + "\": " + std::strerror(errno));
+  std::error_code error;
+  std::filesystem::remove(folder, error);
+  if (error) throw std::runtime_error("Cannot remove the folder \"" + folder + "\": " + error.message());
   FExtractedFiles.clear();
   FExtractDir.clear();
 }

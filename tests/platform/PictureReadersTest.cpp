@@ -474,7 +474,6 @@ TEST(PictureLoaderThreadTest, LoadsOnSeveralThreadsAtOnce) {
                           want.Bits()))
             ++mismatches[t];
         }
-      EndPictureThread();
     });
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(mismatches, std::vector<int>(4, 0));

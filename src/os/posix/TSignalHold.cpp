@@ -1,6 +1,7 @@
-#include "platform/TSignalHold.h"
+#include "os/TSignalHold.h"
 
 #include <pthread.h>
+#include <signal.h>
 
 #include <initializer_list>
 
@@ -12,11 +13,15 @@ constexpr std::initializer_list<int> HeldSignals = {SIGINT, SIGTERM, SIGHUP, SIG
 
 }  // namespace
 
-TSignalHold::TSignalHold() {
+struct TSignalHold::TSaved {
+  sigset_t Mask;
+};
+
+TSignalHold::TSignalHold() : FSaved(std::make_unique<TSaved>()) {
   sigset_t set;
   sigemptyset(&set);
   for (int s : HeldSignals) sigaddset(&set, s);
-  pthread_sigmask(SIG_BLOCK, &set, &FSaved);
+  pthread_sigmask(SIG_BLOCK, &set, &FSaved->Mask);
 }
 
 bool TSignalHold::Pending() const {
@@ -32,6 +37,6 @@ bool TSignalHold::Pending() const {
   return false;
 }
 
-TSignalHold::~TSignalHold() { pthread_sigmask(SIG_SETMASK, &FSaved, nullptr); }
+TSignalHold::~TSignalHold() { pthread_sigmask(SIG_SETMASK, &FSaved->Mask, nullptr); }
 
 }  // namespace velmora

@@ -2,8 +2,8 @@
 // Holds back the signals that end the process (Ctrl+C, hang-up, kill, quit,
 // a write to a closed pipe) while a temporary file or folder exists; a
 // signal that arrived meanwhile takes effect once the hold ends and the old
-// mask is back. Threads started during the hold inherit it.
-#include <signal.h>
+// state is back. Threads started during the hold inherit it.
+#include <memory>
 
 namespace velmora {
 
@@ -19,7 +19,9 @@ public:
   bool Pending() const;
 
 private:
-  sigset_t FSaved;
+  // What the hold replaced, in the system's own terms.
+  struct TSaved;
+  std::unique_ptr<TSaved> FSaved;
 };
 
 }  // namespace velmora

@@ -2,21 +2,30 @@
 // A file written under a temporary name beside its target and renamed over the
 // target only when it is complete, so that no half-written file is ever seen
 // under the target's name. A file that is not committed is removed when the
-// object goes.
+// object goes. Every file the programs replace is written through this class.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace velmora {
+
+// Who may use the finished file.
+enum class TFileAccess : uint8_t {
+  faShared,   // everyone reads it, its owner writes it (a picture, a project)
+  faProgram,  // as faShared, and it runs as a program
+  faPrivate,  // its owner only
+  // Whatever the replaced file allowed; a new file gets the user's default.
+  // Through a symbolic link its target is replaced and the link stays.
+  faKeep,
+};
 
 class TAtomicFile {
 public:
   // Creates the temporary file in the target's folder. Throws
   // std::runtime_error "cannot write "PATH": REASON".
-  explicit TAtomicFile(std::string path, mode_t mode = 0644);
+  explicit TAtomicFile(std::string path, TFileAccess access = TFileAccess::faShared);
   ~TAtomicFile();
   TAtomicFile(const TAtomicFile&) = delete;
   TAtomicFile& operator=(const TAtomicFile&) = delete;
@@ -29,7 +38,8 @@ public:
   // Bytes written so far.
   int64_t Size() const { return FSize; }
 
-  // Flushes, gives the file its mode and renames it over the target.
+  // Flushes to the disk, gives the file its access and renames it over the
+  // target.
   void Commit();
 
   const std::string& Path() const { return FPath; }
@@ -39,10 +49,13 @@ private:
   [[noreturn]] void Fail(const std::string& reason);
   void Discard();
 
-  std::string FPath;
+  std::string FPath;    // as the caller named it (for messages)
+  std::string FTarget;  // the file replaced: FPath, or a link's target
   std::string FTemporary;
-  mode_t FMode;
-  int FDescriptor = -1;
+  TFileAccess FAccess;
+  // The open temporary file, as an opaque handle of the system's implementation.
+  static constexpr intptr_t NoHandle = -1;
+  intptr_t FHandle = NoHandle;
   int64_t FSize = 0;
 };
 
