@@ -106,8 +106,6 @@ bool EndProcessesOf(const std::string& file) {
 class DebianPackageTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "installing a package with dpkg needs root";
-    if (Installed()) GTEST_SKIP() << "velmora is installed on this machine already; the test would replace it";
     TSaverSpec spec;
     spec.Title = Title;
     spec.Background = Picture(dir.Path().string(), 200, 150);
@@ -116,11 +114,37 @@ protected:
 
   std::string Log() const { return testsupport::Run("cat '" + (dir / "play.log") + "'").Output; }
 
-  // The desktop's view with a home of the test's own: GNOME's (gio), as on
-  // a desktop that names itself.
-  std::string Desktop(const std::string& command) const {
-    return "env HOME='" + (dir / "home") + "' XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME='" + (dir / "home/data") +
-           "' XDG_CONFIG_HOME='" + (dir / "home/config") + "' " + command;
+  // The desktop's view with a home of the test's own: GNOME's (gio), and
+  // that of a desktop xdg-utils does not know (mimetype, the caches).
+  std::string Desktop(const std::string& desktop, const std::string& command) const {
+    return "env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME='" + (dir / "home") + "' XDG_CURRENT_DESKTOP=" + desktop +
+           " " + command;
+  }
+
+  // xdg-mime names the saver type for a .scr and velmora-play as its player.
+  void ExpectTypeAndPlayer() const {
+    for (const char* desktop : {"GNOME", "''"}) {
+      SCOPED_TRACE(desktop);
+      EXPECT_EQ(testsupport::Run(Desktop(desktop, "xdg-mime query filetype '" + saver + "'")).Output,
+                "application/x-velmora-saver\n");
+      EXPECT_EQ(testsupport::Run(Desktop(desktop, "xdg-mime query default application/x-velmora-saver")).Output,
+                "velmora-play.desktop\n");
+    }
+  }
+
+  // A double-click as GNOME does it: gio open plays the saver in a window of
+  // its picture's size.
+  void ExpectOpenPlaysInAWindow(const TXSession& x, std::map<std::string, std::string> env) {
+    env["HOME"] = dir / "home";
+    env["XDG_DATA_HOME"] = dir / "home/.local/share";
+    env["XDG_CONFIG_HOME"] = dir / "home/.config";
+    env["XDG_CURRENT_DESKTOP"] = "GNOME";
+    TProcess open({"gio", "open", saver}, env, dir / "open.log");
+    EXPECT_EQ(open.WaitExit(20s), 0) << testsupport::ReadText(dir / "open.log");
+    const std::string window = x.WaitWindow(Title);
+    EXPECT_FALSE(window.empty()) << testsupport::ReadText(dir / "open.log");
+    EXPECT_NE(x.Run("xdotool getwindowgeometry " + window).find("Geometry: 200x150"), std::string::npos);
+    EXPECT_TRUE(EndProcessesOf(saver));
   }
 
   TPlayerFolder dir;
@@ -128,6 +152,8 @@ protected:
 };
 
 TEST_F(DebianPackageTest, InstallsPlaysOpensAndRemovesWithoutATrace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "installing a package with dpkg needs root";
+  if (Installed()) GTEST_SKIP() << "velmora is installed on this machine already; the test would replace it";
   // The package, made as `make package` makes it, into a folder of the test.
   const fs::path out = dir.Path() / "package";
   const testsupport::CommandResult made = testsupport::Run(
@@ -188,10 +214,7 @@ TEST_F(DebianPackageTest, InstallsPlaysOpensAndRemovesWithoutATrace) {
 
     // The desktop: a .scr is a saver, velmora-play opens it, the thumbnailer
     // file's command gives its picture.
-    EXPECT_EQ(testsupport::Run(Desktop("xdg-mime query filetype '" + saver + "'")).Output,
-              "application/x-velmora-saver\n");
-    EXPECT_EQ(testsupport::Run(Desktop("xdg-mime query default application/x-velmora-saver")).Output,
-              "velmora-play.desktop\n");
+    ExpectTypeAndPlayer();
     std::string exec;
     for (const std::string& line : Lines(testsupport::ReadText("/usr/share/thumbnailers/velmora.thumbnailer")))
       if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
@@ -206,19 +229,12 @@ TEST_F(DebianPackageTest, InstallsPlaysOpensAndRemovesWithoutATrace) {
     EXPECT_EQ(picture.Width(), 128);
     EXPECT_EQ(picture.Height(), 96);
 
-    // A double-click: gio open plays the saver in a window of its picture's
-    // size; a ".scr" that holds no saver gives the engine's one message box.
+    // A double-click plays the saver; a ".scr" that holds no saver gives the
+    // engine's one message box.
+    ExpectOpenPlaysInAWindow(x, dir.Env(&x));
     std::map<std::string, std::string> env = dir.Env(&x);
     env["HOME"] = dir / "home";
     env["XDG_CURRENT_DESKTOP"] = "GNOME";
-    {
-      TProcess open({"gio", "open", saver}, env, dir / "open.log");
-      EXPECT_EQ(open.WaitExit(20s), 0) << testsupport::ReadText(dir / "open.log");
-      const std::string window = x.WaitWindow(Title);
-      EXPECT_FALSE(window.empty()) << testsupport::ReadText(dir / "open.log");
-      EXPECT_NE(x.Run("xdotool getwindowgeometry " + window).find("Geometry: 200x150"), std::string::npos);
-      EXPECT_TRUE(EndProcessesOf(saver));
-    }
     {
       const std::string plain = dir / "Plain.scr";
       testsupport::WriteBytes(plain, std::vector<uint8_t>(4000, 'E'));
@@ -251,6 +267,28 @@ TEST_F(DebianPackageTest, InstallsPlaysOpensAndRemovesWithoutATrace) {
   }
   EXPECT_FALSE(fs::exists("/usr/share/mime/application/x-velmora-saver.xml"));
   EXPECT_EQ(testsupport::Run("cat /usr/share/applications/mimeinfo.cache 2>/dev/null | grep -c velmora").Output, "0\n");
+}
+
+// `make install` into a user's prefix (~/.local) and the two databases
+// updated there by hand, as the README says: the same type, player and
+// double-click, without root.
+TEST_F(DebianPackageTest, AUserPrefixGetsTheTypeAndThePlayer) {
+  const fs::path local = dir.Path() / "home/.local";
+  const testsupport::CommandResult installed =
+      testsupport::Run("cmake --install '" VELMORA_BUILD_DIR "' --prefix '" + local.string() + "' 2>&1");
+  ASSERT_EQ(installed.ExitCode, 0) << installed.Output;
+  for (const std::string& update : {"update-mime-database '" + (local / "share/mime").string() + "'",
+                                    "update-desktop-database '" + (local / "share/applications").string() + "'"}) {
+    const testsupport::CommandResult r = testsupport::Run(Desktop("''", update + " 2>&1"));
+    EXPECT_EQ(r.ExitCode, 0) << update << "\n" << r.Output;
+  }
+  ExpectTypeAndPlayer();
+
+  TXSession x(ScreenWidth, ScreenHeight, false, dir.Path().string());
+  std::map<std::string, std::string> env = dir.Env(&x);
+  env["PATH"] = (local / "bin").string() + ":" + std::getenv("PATH");
+  ExpectOpenPlaysInAWindow(x, env);
+  EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp"));
 }
 
 }  // namespace
