@@ -7,7 +7,10 @@
 // picture's own size, deterministically (a virtual clock, seed 1), and made
 // smaller by halving steps that average 2 x 2 pixels, then one bilinear step:
 // the stored thumbnail made larger would be blurred. Never larger than the
-// picture itself. No sound, no music; the unpacked files go again at once.
+// picture itself. A picture of more than 16 Mpixels (above 4K) takes seconds
+// and gigabytes to start: its stored thumbnail is made larger instead, as a
+// thumbnailer runs on every file a person browses. No sound, no music; the
+// unpacked files go again at once.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -32,6 +35,8 @@ constexpr long long DefaultSize = 256;
 constexpr long long MaxSize = 4096;
 // The virtual moment the frame shows: the objects under way, the waves moving.
 constexpr uint32_t FrameMomentMs = 1000;
+// Above this many pixels of the scene's picture, the stored thumbnail.
+constexpr long long MaxFramePixels = 16ll * 1024 * 1024;
 
 struct TThumbnailOptions {
   std::string File;
@@ -81,12 +86,17 @@ struct TFit {
   int Height;
 };
 
-// width x height made to fit within size x size, proportions kept, never larger.
-TFit FitWithin(int width, int height, int size) {
-  if (width <= size && height <= size) return {width, height};
+// width x height with its longer side made size long, proportions kept.
+TFit LongSide(int width, int height, int size) {
   if (width >= height)
     return {size, std::max(1, static_cast<int>((static_cast<long long>(height) * size + width / 2) / width))};
   return {std::max(1, static_cast<int>((static_cast<long long>(width) * size + height / 2) / height)), size};
+}
+
+// width x height made to fit within size x size, never larger.
+TFit FitWithin(int width, int height, int size) {
+  if (width <= size && height <= size) return {width, height};
+  return LongSide(width, height, size);
 }
 
 // The picture made smaller to fit: each halving (a bilinear resize to exactly
@@ -123,9 +133,13 @@ int Thumbnail(const TThumbnailOptions& o) {
   try {
     scene.Open(o.File);
     const TBitmap32& stored = scene.Project().Thumbnail;
-    const TFit fromFrame = FitWithin(scene.Project().Background.Width(), scene.Project().Background.Height(), o.Size);
+    const TBitmap32& background = scene.Project().Background;
+    const TFit fromFrame = FitWithin(background.Width(), background.Height(), o.Size);
     if (!stored.Empty() && stored.Width() >= fromFrame.Width && stored.Height() >= fromFrame.Height) {
       picture = Shrunk(stored, o.Size);
+    } else if (!stored.Empty() && static_cast<long long>(background.Width()) * background.Height() > MaxFramePixels) {
+      const TFit larger = LongSide(stored.Width(), stored.Height(), std::max(fromFrame.Width, fromFrame.Height));
+      picture = ResizeBilinear(stored, larger.Width, larger.Height);
     } else {
       TSceneSettings settings;
       settings.Sound = false;

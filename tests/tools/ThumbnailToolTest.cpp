@@ -85,6 +85,7 @@ const TSizeCase SizeCases[] = {
     {320, 200, 100, 100, 63, false},    // larger than the stored one: the frame
     {320, 200, 80, 80, 60, true},       // the stored one is large enough
     {320, 200, 40, 40, 30, true},
+    {4200, 4000, 256, 256, 192, true},  // above 16 Mpixels: the stored one, larger
 };
 
 TEST_F(ThumbnailToolTest, FitsWithinTheSizeFromTheFrameOrTheStoredThumbnail) {
