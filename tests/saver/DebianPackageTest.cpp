@@ -121,12 +121,18 @@ protected:
            " " + command;
   }
 
-  // xdg-mime names the saver type for a .scr and velmora-play as its player.
+  // xdg-mime names the saver type for a .scr, ours (ELF) and one made on
+  // Windows (MZ), and velmora-play as its player.
   void ExpectTypeAndPlayer() const {
+    std::vector<uint8_t> windows = {'M', 'Z', 0x90, 0};
+    windows.resize(5000);
+    testsupport::WriteBytes(dir / "Windows.scr", windows);
     for (const char* desktop : {"GNOME", "''"}) {
       SCOPED_TRACE(desktop);
-      EXPECT_EQ(testsupport::Run(Desktop(desktop, "xdg-mime query filetype '" + saver + "'")).Output,
-                "application/x-velmora-saver\n");
+      for (const std::string& file : {saver, dir / "Windows.scr"})
+        EXPECT_EQ(testsupport::Run(Desktop(desktop, "xdg-mime query filetype '" + file + "'")).Output,
+                  "application/x-velmora-saver\n")
+            << file;
       EXPECT_EQ(testsupport::Run(Desktop(desktop, "xdg-mime query default application/x-velmora-saver")).Output,
                 "velmora-play.desktop\n");
     }
