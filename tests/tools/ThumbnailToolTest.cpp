@@ -2,11 +2,14 @@
 // the picture within N x N, from the stored thumbnail when that is large
 // enough and from a frame of the scene above it; savers that are not one, the
 // hostile files of the fuzz corpus and a full disk: one line naming the
-// problem, exit status 1, no picture and nothing left in the temporary folder.
+// problem, exit status 1, no picture and nothing left in the temporary folder;
+// a signal while it works leaves nothing either.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -157,6 +160,25 @@ TEST_F(ThumbnailToolTest, HostileFilesEndWithAThumbnailOrOneLineAndNoHang) {
     EXPECT_TRUE(fs::is_empty(tmp));
   }
   EXPECT_GT(refused, 0);
+}
+
+// SIGTERM once the saver is being unpacked (its private folder is there):
+// the work stops, the folder goes, no picture is written, and the signal
+// then ends the process.
+TEST_F(ThumbnailToolTest, ASignalWhileItWorksLeavesNoPictureAndNoFiles) {
+  const std::string saver = WriteSaver(3000, 2000);
+  const std::string out = dir / "thumb.png";
+  TProcess p({ToolPath(), "thumbnail", saver, out}, {{"TMPDIR", tmp.string()}});
+  bool unpacking = false;
+  while (!unpacking && p.Running()) {
+    unpacking = !fs::is_empty(tmp);
+    if (!unpacking) std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(unpacking) << "ended before its folder was seen: " << p.Err();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.WaitExit(60s), -SIGTERM) << p.Err();
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 TEST_F(ThumbnailToolTest, AFileThatHoldsNoSaverIsNamedAndNothingIsWritten) {
