@@ -8,7 +8,7 @@ CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
-.PHONY: all deps configure build test test-asan test-tsan fuzz bench demo install clean
+.PHONY: all deps configure build test test-asan test-tsan fuzz bench demo install package clean
 
 all: build
 
@@ -71,6 +71,12 @@ PREFIX ?= $(HOME)/.local
 install: configure
 	cmake --build $(BUILD) -j $(JOBS) --target velmora-installed
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package $(BUILD)/velmora_<version>_amd64.deb of what `make install`
+# installs under /usr (builds only that, like install).
+package: configure
+	cmake --build $(BUILD) -j $(JOBS) --target velmora-installed
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz

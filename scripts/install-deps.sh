@@ -38,6 +38,11 @@ PACKAGES=(
   pulseaudio
   # MIDI music: the mixer's FluidSynth synthesizer and a small General MIDI soundfont
   libfluidsynth3 timgm6mb-soundfont
+  # the Debian package (make package) and its test: computing Depends, checking
+  # the package, the desktop entry and the MIME type, opening a saver by its type
+  dpkg-dev fakeroot lintian desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
+  # xdg-mime without a named desktop asks the MIME database through mimetype
+  libfile-mimeinfo-perl
   # fuzzing (make fuzz): clang with libFuzzer and the sanitizer runtimes
   clang-14 libclang-rt-14-dev
 )

@@ -12,3 +12,4 @@ int RunConfigure(const std::vector<std::string>& args);
 int RunMakeProject(const std::vector<std::string>& args);
 int RunPack(const std::vector<std::string>& args);
 int RunExtract(const std::vector<std::string>& args);
+int RunThumbnail(const std::vector<std::string>& args);

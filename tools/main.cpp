@@ -29,6 +29,8 @@ void Usage(FILE* out) {
       "                          make a saver: the engine with the project appended\n"
       "  extract SAVER --out DIR [--force]\n"
       "                          write every resource of a saver into DIR\n"
+      "  thumbnail SAVER OUT.png [--size N]\n"
+      "                          a PNG picture of SAVER within N x N (default 256)\n"
       "  --version               the version of velmora-tool\n"
       "\n"
       "velmora-tool COMMAND --help tells the options of COMMAND.\n",
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
   if (command == "make-project") return RunMakeProject(args);
   if (command == "pack") return RunPack(args);
   if (command == "extract") return RunExtract(args);
+  if (command == "thumbnail") return RunThumbnail(args);
   if (command == "--help" || command == "-h" || command == "help") {
     Usage(stdout);
     return 0;

@@ -1,6 +1,6 @@
 // `make install` into a staging folder (DESTDIR): the programs, the engine
-// without its debug information, the manual pages (which man renders without
-// a warning) and the documents the README links. Then the installed
+// without its debug information, the compressed manual pages (which man
+// renders without a warning) and the documents the README links. Then the installed
 // velmora-play plays a saver from there: it finds the engine in
 // ../lib/velmora/ relative to itself, as a hack into the screen's root window
 // and, with --window, a .scr file in a window of the picture's size.
@@ -46,7 +46,7 @@ TEST_F(InstallTreeTest, TheInstalledVelmoraPlayPlaysASaver) {
   const fs::path prefix = stage / "opt/velmora";
   for (const char* file : {"bin/velmora-play", "bin/velmora-tool", "lib/velmora/StandAloneScr.exe",
                            "share/doc/velmora/README.md", "share/doc/velmora/docs/scene-ini.md",
-                           "share/man/man1/velmora-play.1", "share/man/man1/velmora-tool.1"})
+                           "share/man/man1/velmora-play.1.gz", "share/man/man1/velmora-tool.1.gz"})
     EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
   // The README's links to documents resolve in the installed tree.
   const std::string readme = testsupport::ReadText((prefix / "share/doc/velmora/README.md").string());
@@ -62,7 +62,7 @@ TEST_F(InstallTreeTest, TheInstalledVelmoraPlayPlaysASaver) {
   // man renders each page, with every warning of the formatter on, silently.
   for (const char* page : {"velmora-play", "velmora-tool"}) {
     SCOPED_TRACE(page);
-    const std::string file = (prefix / "share/man/man1" / (std::string(page) + ".1")).string();
+    const std::string file = (prefix / "share/man/man1" / (std::string(page) + ".1.gz")).string();
     const testsupport::CommandResult warnings =
         testsupport::Run("MANWIDTH=80 man --warnings -l '" + file + "' 2>&1 >/dev/null");
     EXPECT_EQ(warnings.ExitCode, 0);
