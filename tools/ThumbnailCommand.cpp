@@ -15,14 +15,14 @@
 #include <cstdio>
 #include <string>
 
-#include <unistd.h>
 
 #include "Commands.h"
 #include "TArgCursor.h"
+#include "ToolScene.h"
 #include "engine/TWorkerPool.h"
 #include "platform/PngWriter.h"
 #include "platform/Resize.h"
-#include "platform/TSignalHold.h"
+#include "os/TSignalHold.h"
 #include "scene/TSceneRunner.h"
 
 using namespace velmora;
@@ -118,16 +118,9 @@ int Thumbnail(const TThumbnailOptions& o) {
   // Held before any thread starts, released once everything unpacked is gone.
   TSignalHold hold;
   TManualClock clock(0);
-  TSceneRunner::TOptions options;
-  options.Clock = &clock;
-  options.Seed = 1;
-  options.Threads = TWorkerPool::DefaultThreadCount();
+  TSceneRunner::TOptions options = ToolSceneOptions(clock, 1, TWorkerPool::DefaultThreadCount());
   // The objects' messages (a picture not found) do not stop a thumbnail.
   options.Notifier = [](const std::string&) {};
-  options.ReadMusicKeys = false;
-  options.AcceptProjectFile = true;
-  options.RequireWholeProject = true;
-  options.ProgramFileName = "velmora-tool-" + std::to_string(getpid());
   TSceneRunner scene(options);
   TBitmap32 picture;
   try {
