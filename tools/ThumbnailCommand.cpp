@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <string>
 
-
 #include "Commands.h"
 #include "TArgCursor.h"
 #include "ToolScene.h"
