@@ -1,5 +1,6 @@
 #include "engine/TAnimEngine.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "objects/TAnimObject.h"
@@ -79,10 +80,27 @@ void TAnimEngine::Prepare() {
   RenderFrame();
   FWaveBitmap.Assign(*FBackground);
   FUnderlay.Clear();
+  FWaveRows = WaveRows();
+  FDamage.reserve(64);
+  FDamageAll = true;
+}
+
+// Every layer's rows, from as far above its first row as its jitter reaches.
+TRect TAnimEngine::WaveRows() const {
+  int top = FHeight, bottom = 0;
+  for (int layer = 0; layer < static_cast<int>(TWavePass::LayerCount); ++layer) {
+    if (FWaves.MinRow(layer) > FWaves.MaxRow(layer)) continue;
+    top = std::min(top, FWaves.MinRow(layer) - FWaves.LayerMaxJitter(layer));
+    bottom = std::max(bottom, FWaves.MaxRow(layer) + 1);
+  }
+  top = std::max(top, 0);
+  bottom = std::min(bottom, FHeight);
+  return top < bottom ? TRect{0, top, FWidth, bottom} : TRect{};
 }
 
 void TAnimEngine::SetWeather(bool on) {
   FWeatherOn = on;
+  FDamageAll = true;
   FWeather.reset();
   if (!on || FProject == nullptr) return;
   const TWeatherParam& weather = FProject->Weather;
@@ -100,6 +118,12 @@ void TAnimEngine::RenderFrame() {
   const uint32_t now = FTimeSource.Ticks();
   const uint32_t elapsed = now - FLastTick;
   FLastTick = now;
+  // What the frame before drew over the waves changes back.
+  FDamage.clear();
+  if (FDamageAll)
+    FDamage.push_back(TRect{0, 0, FWidth, FHeight});
+  else
+    FDamage.insert(FDamage.end(), FUnderlay.Rects().begin(), FUnderlay.Rects().end());
   // The wave pass starts from the waves of the frame before.
   FUnderlay.Restore();
   FWaves.RenderWaves(elapsed, FSpeed);
@@ -109,6 +133,11 @@ void TAnimEngine::RenderFrame() {
   DrawObjects();
   if (FWeatherOn) StepWeather(elapsed);
   if (FShowClock) DrawClock();
+  if (!FDamageAll) {
+    if (!FWaveRows.Empty()) FDamage.push_back(FWaveRows);
+    FDamage.insert(FDamage.end(), FUnderlay.Rects().begin(), FUnderlay.Rects().end());
+  }
+  FDamageAll = false;
   FTimes.WavesMs = MsBetween(start, waves);
   FTimes.FrameMs = MsBetween(start, TSteady::now());
   FTimes.WavesCpuMs = wavesCpu - startCpu;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/TClock.h"
 #include "engine/TUnderlay.h"
@@ -69,6 +70,12 @@ public:
   // The frame, in the wave bitmap. Valid until the next RenderFrame, Start,
   // SetWeather or destruction.
   TBitmap32& OutputBitmap() { return FWaveBitmap; }
+  // The rectangles of the frame that may differ from the frame before (they
+  // may overlap): what the frame before drew over the waves and was put
+  // back, the rows the wave pass writes, and what this frame drew over the
+  // waves; the whole frame after Start or SetWeather. Showing only these on
+  // the frame before shows this frame.
+  const std::vector<TRect>& Damage() const { return FDamage; }
 
   // Read by the owner: the project's background (its size centres the frame).
   const TBitmap32* Background() const { return FBackground; }
@@ -95,6 +102,7 @@ private:
   void StepWeather(uint32_t elapsed);
   void DrawClock();
   uint32_t NextSeed();
+  TRect WaveRows() const;
 
   const velmora::TClock& FTimeSource;
   std::optional<uint32_t> FSeed;
@@ -108,6 +116,10 @@ private:
   TAnimObjects* FObjects = nullptr;
   int FWidth = 0;
   int FHeight = 0;
+  // The rows the wave pass writes (empty without water), and this frame's damage.
+  TRect FWaveRows;
+  std::vector<TRect> FDamage;
+  bool FDamageAll = true;
 
   TBitmap32 FWaveBitmap;
   TUnderlay FUnderlay;  // declared after the bitmap it hooks into

@@ -67,6 +67,8 @@ public:
   int16_t LayerAt(int x, int y) const { return FLayerMap[Index(x, y)]; }
   int32_t MinRow(int layer) const { return FMinRow[static_cast<size_t>(layer)]; }
   int32_t MaxRow(int layer) const { return FMaxRow[static_cast<size_t>(layer)]; }
+  // The largest jitter of a layer: how far above its first row it may write.
+  int32_t LayerMaxJitter(int layer) const { return FLayerMaxJitter[static_cast<size_t>(layer)]; }
   int32_t JitterAt(int layer, int x) const {
     return FJitterTable[static_cast<size_t>(layer) * static_cast<size_t>(FWidth) + static_cast<size_t>(x)];
   }

@@ -58,9 +58,19 @@ void TFramePresenter::EnsureTexture(int width, int height) {
   FTextureHeight = height;
 }
 
-void TFramePresenter::Present(const TBitmap32& frame, int x, int y) {
+void TFramePresenter::Present(const TBitmap32& frame, int x, int y, const std::vector<TRect>* Damage) {
   if (!FRenderer) {
-    PresentOnSurface(frame, x, y);
+    SDL_Surface* surface = SDL_GetWindowSurface(FWindow);
+    const bool whole = !Damage || FWholeNext || !surface || surface != FLastSurface || surface->w != FLastWidth ||
+                       surface->h != FLastHeight;
+    FWholeNext = false;
+    FLastSurface = surface;
+    FLastWidth = surface ? surface->w : 0;
+    FLastHeight = surface ? surface->h : 0;
+    if (whole)
+      PresentOnSurface(surface, frame, x, y);
+    else
+      PresentDamage(surface, frame, x, y, *Damage);
     return;
   }
   int outWidth = 0, outHeight = 0;
@@ -75,10 +85,37 @@ void TFramePresenter::Present(const TBitmap32& frame, int x, int y) {
   SDL_RenderPresent(FRenderer);
 }
 
-// The surface is asked for on every frame: SDL makes a new one after the
-// window's size changed.
-void TFramePresenter::PresentOnSurface(const TBitmap32& frame, int x, int y) {
-  SDL_Surface* surface = SDL_GetWindowSurface(FWindow);
+// Only the damaged rectangles: the frame's part of each copied, the rest of it
+// black, and only those rectangles sent to the X server.
+void TFramePresenter::PresentDamage(SDL_Surface* surface, const TBitmap32& frame, int x, int y,
+                                    const std::vector<TRect>& Damage) {
+  FRects.clear();
+  if (Damage.empty()) return;
+  SDL_Surface* source = frame.Empty() ? nullptr
+                                      : SDL_CreateRGBSurfaceWithFormatFrom(const_cast<TColor32*>(frame.Bits()),
+                                                                           frame.Width(), frame.Height(), 32,
+                                                                           Pitch(frame), SDL_PIXELFORMAT_RGB888);
+  const SDL_Rect frameArea{x, y, frame.Width(), frame.Height()};
+  const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+  for (const TRect& r : Damage) {
+    SDL_Rect area{r.Left, r.Top, r.Width(), r.Height()};
+    SDL_Rect inFrame{};
+    const bool overlaps = source && SDL_IntersectRect(&area, &frameArea, &inFrame);
+    if (!overlaps || inFrame.w != area.w || inFrame.h != area.h) SDL_FillRect(surface, &area, black);
+    if (overlaps) {
+      SDL_Rect from{inFrame.x - x, inFrame.y - y, inFrame.w, inFrame.h};
+      SDL_Rect to = inFrame;
+      SDL_BlitSurface(source, &from, surface, &to);
+    }
+    FRects.push_back(area);
+  }
+  if (source) SDL_FreeSurface(source);
+  SDL_UpdateWindowSurfaceRects(FWindow, FRects.data(), static_cast<int>(FRects.size()));
+}
+
+// The whole window. The surface is asked for on every frame: SDL makes a new
+// one after the window's size changed.
+void TFramePresenter::PresentOnSurface(SDL_Surface* surface, const TBitmap32& frame, int x, int y) {
   if (!surface) return;
   if (!Covers(frame, x, y, surface->w, surface->h)) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   if (!frame.Empty()) {

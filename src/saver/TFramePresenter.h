@@ -10,6 +10,8 @@
 // SDL_RENDER_DRIVER (or its hint), a streaming texture of that renderer.
 #include <SDL.h>
 
+#include <vector>
+
 #include "platform/TBitmap32.h"
 
 namespace velmora {
@@ -29,20 +31,34 @@ public:
   TFramePresenter& operator=(const TFramePresenter&) = delete;
 
   // Black everywhere, the frame unscaled with its top-left corner at (x, y).
-  void Present(const TBitmap32& frame, int x, int y);
+  // With Damage (in window coordinates), on the window surface only those
+  // rectangles are copied and updated, the rest of the window keeping what
+  // the last present showed; the whole window when the surface is new or
+  // RequestWhole was called.
+  void Present(const TBitmap32& frame, int x, int y, const std::vector<TRect>* Damage = nullptr);
+  // The next present shows the whole window (after it was exposed, or a
+  // frame was not shown).
+  void RequestWhole() { FWholeNext = true; }
 
   // The renderer's name ("opengl", ...), or "surface" for the window surface.
   const char* RendererName() const;
 
 private:
   void EnsureTexture(int width, int height);
-  void PresentOnSurface(const TBitmap32& frame, int x, int y);
+  void PresentOnSurface(SDL_Surface* surface, const TBitmap32& frame, int x, int y);
+  void PresentDamage(SDL_Surface* surface, const TBitmap32& frame, int x, int y, const std::vector<TRect>& Damage);
 
   SDL_Window* FWindow = nullptr;
   SDL_Renderer* FRenderer = nullptr;  // none: the window surface
   SDL_Texture* FTexture = nullptr;
   int FTextureWidth = 0;
   int FTextureHeight = 0;
+  // The surface the last present drew on, and its size: another one is shown whole.
+  SDL_Surface* FLastSurface = nullptr;
+  int FLastWidth = 0;
+  int FLastHeight = 0;
+  bool FWholeNext = true;
+  std::vector<SDL_Rect> FRects;
 };
 
 }  // namespace velmora

@@ -303,6 +303,9 @@ void TfmStndAlneScr::PlaceInHostWindow() {
 bool TfmStndAlneScr::FollowHostWindow() {
   switch (FHackWindow->Poll()) {
     case THackWindow::TChange::hcNone: return true;
+    case THackWindow::TChange::hcExposed:
+      if (FPresenter) FPresenter->RequestWhole();
+      return true;
     case THackWindow::TChange::hcGone: return false;
     case THackWindow::TChange::hcResized: break;
   }
@@ -351,7 +354,9 @@ bool TfmStndAlneScr::AppIdle() {
       FTiming.PresentCpuMs += ThreadCpuMs() - presentCpu;
     }
   } catch (...) {
-    // A failing frame is dropped; the next one comes after the next event.
+    // A failing frame is dropped (the next one is shown whole); the next one
+    // comes after the next event.
+    if (FPresenter) FPresenter->RequestWhole();
     WaitForEvent();
     return FTag != -1;
   }
@@ -384,7 +389,8 @@ void TfmStndAlneScr::WaitForEvent() {
 
 void TfmStndAlneScr::PresentFrame() {
   const TPresentation frame = FRunner->Presentation();
-  FPresenter->Present(*frame.Bitmap, frame.X, frame.Y);
+  // Only what changed since the frame before.
+  FPresenter->Present(*frame.Bitmap, frame.X, frame.Y, &FRunner->Damage());
 }
 
 // Handles every pending event; false once the window has closed.
@@ -409,6 +415,8 @@ void TfmStndAlneScr::HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN: FormMouseDown(); break;
     case SDL_MOUSEMOTION: FormMouseMove(event.motion.x, event.motion.y); break;
     case SDL_WINDOWEVENT:
+      // Shown, exposed, resized: the next frame is shown whole.
+      if (FPresenter) FPresenter->RequestWhole();
       if (FFitPending) FitFrameToWorkArea();
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) Close();
       else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FormResize();

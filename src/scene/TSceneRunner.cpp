@@ -1,5 +1,6 @@
 #include "scene/TSceneRunner.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -138,6 +139,7 @@ void TSceneRunner::SetSpeed(int32_t Percent) {
 }
 
 void TSceneRunner::Reshape(TOutputKind Kind, int Width, int Height) {
+  FDamageAll = true;
   FKind = Kind;
   FWidth = Width;
   FHeight = Height;
@@ -191,6 +193,7 @@ bool TSceneRunner::Start() {
 
 // The clock as the settings ask, never in a window; the weather on.
 void TSceneRunner::StartEngine() {
+  FDamageAll = true;
   if (!FEngine) FEngine = std::make_unique<TAnimEngine>(FClock, FOptions.Seed);
   TAnimEngine::TStartOptions options;
   options.Threads = FOptions.Threads;
@@ -203,7 +206,31 @@ bool TSceneRunner::Frame() {
   FFrameStart = FClock.Ticks();
   if (FOptions.Seed && FProject->Objects) FProject->Objects->AdvanceTo(FClock.Ticks());
   FEngine->RenderFrame();
+  TakeDamage();
   return UpdateSounds();
+}
+
+// The engine's damage moved to where the frame is shown and clipped to the
+// output.
+void TSceneRunner::TakeDamage() {
+  FDamage.clear();
+  const TBitmap32& frame = FEngine->OutputBitmap();
+  const bool picture = FKind == TOutputKind::okPicture;
+  const int width = picture ? frame.Width() : FWidth;
+  const int height = picture ? frame.Height() : FHeight;
+  if (FDamageAll || FKind == TOutputKind::okWindowed) {
+    FDamage.push_back(TRect{0, 0, width, height});
+    FDamageAll = false;
+    return;
+  }
+  TFrameOffset at;
+  if (FKind == TOutputKind::okFullScreen)
+    at = FullScreenOffset(FWidth, FHeight, frame.Width(), frame.Height(), FSettings.Stretch, FSettings.Proportional);
+  for (const TRect& r : FEngine->Damage()) {
+    const TRect moved{std::max(0, r.Left + at.X), std::max(0, r.Top + at.Y), std::min(width, r.Right + at.X),
+                      std::min(height, r.Bottom + at.Y)};
+    if (!moved.Empty()) FDamage.push_back(moved);
+  }
 }
 
 uint32_t TSceneRunner::RestOfPeriod() const {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/TAnimEngine.h"
 #include "platform/TBitmap32.h"
@@ -142,6 +143,11 @@ public:
   // The whole output as shown: full screen with its black border, windowed
   // the window's bitmap, a picture the frame itself.
   const TBitmap32& Screen();
+  // The rectangles of the output that may differ from the last frame shown,
+  // in output coordinates, clipped to it (they may overlap): the whole output
+  // for the first frame after Start or Reshape and for a window (its frame is
+  // stretched).
+  const std::vector<TRect>& Damage() const { return FDamage; }
 
   // Stops the music and sounds, deletes the sound and project files, ends the
   // engine and the project. The unpacked pictures and the folder stay until
@@ -178,6 +184,7 @@ private:
   void StartEngine();
   void StartSounds();
   bool UpdateSounds();
+  void TakeDamage();
   int64_t Ticks64();
 
   TOptions FOptions;
@@ -203,6 +210,8 @@ private:
   TBitmap32 FUnscaledMask;
   std::array<TWaveParam, TProject::WaveCount> FUnscaledWaves{};
   TBitmap32 FScreen;
+  std::vector<TRect> FDamage;
+  bool FDamageAll = true;
 
   uint32_t FFrameStart = 0;
   uint32_t FLastTicks = 0;

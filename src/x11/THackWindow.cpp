@@ -68,8 +68,9 @@ THackWindow::THackWindow(unsigned long Window, uint32_t WaitMs, bool (*Stopped)(
   FWindow = Window != 0 ? Window : DefaultRootWindow(FDisplay);
   GWatchedWindow = FWindow;
 
-  // StructureNotify brings the window's size changes and its destruction.
-  XSelectInput(FDisplay, FWindow, StructureNotifyMask);
+  // StructureNotify brings the window's size changes and its destruction,
+  // Exposure what must be drawn again.
+  XSelectInput(FDisplay, FWindow, StructureNotifyMask | ExposureMask);
   XWindowAttributes attributes{};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
   for (;;) {
@@ -113,9 +114,11 @@ void THackWindow::RestoreHandlers() {
 THackWindow::TChange THackWindow::Poll() {
   if (FGone) return TChange::hcGone;
   const int oldWidth = FWidth, oldHeight = FHeight;
+  bool exposed = false;
   while (XPending(FDisplay) > 0) {
     XEvent event;
     XNextEvent(FDisplay, &event);
+    if (event.type == Expose && event.xexpose.window == FWindow) exposed = true;
     if (event.type == DestroyNotify && event.xdestroywindow.window == FWindow) FGone = true;
     if (event.type == ConfigureNotify && event.xconfigure.window == FWindow) {
       FWidth = event.xconfigure.width;
@@ -124,7 +127,8 @@ THackWindow::TChange THackWindow::Poll() {
   }
   if (GWindowFailed) FGone = true;
   if (FGone) return TChange::hcGone;
-  return FWidth != oldWidth || FHeight != oldHeight ? TChange::hcResized : TChange::hcNone;
+  if (FWidth != oldWidth || FHeight != oldHeight) return TChange::hcResized;
+  return exposed ? TChange::hcExposed : TChange::hcNone;
 }
 
 bool THackWindow::HasNews() { return FGone || GWindowFailed || XPending(FDisplay) > 0; }

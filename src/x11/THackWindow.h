@@ -23,7 +23,7 @@ namespace velmora {
 class THackWindow {
 public:
   // What Poll found since the last call.
-  enum class TChange { hcNone, hcResized, hcGone };
+  enum class TChange { hcNone, hcExposed, hcResized, hcGone };
 
   // Opens a connection to the display, installs the error handlers and waits
   // (up to WaitMs, testing every 10 ms, handling the events meanwhile) until
@@ -54,7 +54,8 @@ public:
 
   // Handles what arrived about the window: hcGone once it was destroyed (or
   // an X error named it), else hcResized when its size changed (Width and
-  // Height tell the new one), else hcNone. Never blocks.
+  // Height tell the new one), else hcExposed when part of it must be drawn
+  // again (another window went from over it), else hcNone. Never blocks.
   TChange Poll();
   // Whether Poll has something to look at (an event about the window, or its
   // end). Never blocks, consumes nothing.
