@@ -6,7 +6,8 @@
 #   - CPU use as CPU seconds per wall second of the saver process, read from
 #     /proc (robust to other load on the machine), split into the main thread
 #     (render + present) and the other threads (objects' workers, wave pass
-#     helpers, GIF painters),
+#     helpers, GIF painters), and the X server's share (what it spends putting
+#     the frames on its screen), with the sum of the two,
 #   - resident memory (VmRSS, and its peak VmHWM),
 #   - where a frame's time goes (render, present, sleep), from the saver's own
 #     VELMORA_TIMING report.
@@ -63,9 +64,11 @@ for scene in still waves objects-snow; do
   shown=$(sed -n 's/^timing: first frame shown at \([0-9.]*\)$/\1/p' "$log")
   first_ms=$(echo "($shown - $start) * 1000" | bc -l)
   sleep 2
-  p0=$(cpu_ticks "/proc/$saver_pid/stat"); m0=$(cpu_ticks "/proc/$saver_pid/task/$saver_pid/stat"); w0=$(date +%s.%N)
+  p0=$(cpu_ticks "/proc/$saver_pid/stat"); m0=$(cpu_ticks "/proc/$saver_pid/task/$saver_pid/stat")
+  x0=$(cpu_ticks "/proc/$xvfb_pid/stat"); w0=$(date +%s.%N)
   sleep "$RUN_SECONDS"
-  p1=$(cpu_ticks "/proc/$saver_pid/stat"); m1=$(cpu_ticks "/proc/$saver_pid/task/$saver_pid/stat"); w1=$(date +%s.%N)
+  p1=$(cpu_ticks "/proc/$saver_pid/stat"); m1=$(cpu_ticks "/proc/$saver_pid/task/$saver_pid/stat")
+  x1=$(cpu_ticks "/proc/$xvfb_pid/stat"); w1=$(date +%s.%N)
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$saver_pid/status")
   hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$saver_pid/status")
   threads=$(ls "/proc/$saver_pid/task" | wc -l)
@@ -79,6 +82,9 @@ for scene in still waves objects-snow; do
     "$(echo "100 * ($m1 - $m0) / $ticks / $wall" | bc -l)" "$((threads - 1))" \
     "$(echo "100 * (($p1 - $p0) - ($m1 - $m0)) / $ticks / $wall" | bc -l)" \
     "$((rss / 1024))" "$((hwm / 1024))"
+  printf '              X server %5.1f %% of a core; saver + X server %5.1f %%\n' \
+    "$(echo "100 * ($x1 - $x0) / $ticks / $wall" | bc -l)" \
+    "$(echo "100 * (($p1 - $p0) + ($x1 - $x0)) / $ticks / $wall" | bc -l)"
   sed -n 's/^timing: \([0-9]* frames.*\)/              \1/p' "$log"
   [ -n "${VERBOSE:-}" ] && sed -n 's/^timing: \([a-z].* at .*ms.*\)/              \1/p' "$log"
   true

@@ -231,6 +231,36 @@ void TSceneRunner::TakeDamage() {
                       std::min(height, r.Bottom + at.Y)};
     if (!moved.Empty()) FDamage.push_back(moved);
   }
+  MergeDamage();
+}
+
+// Each band of rows gets the one rectangle around what is damaged in it;
+// neighbouring bands of the same columns become one.
+void TSceneRunner::MergeDamage() {
+  constexpr size_t FewRects = 8;
+  constexpr int BandRows = 64;
+  if (FDamage.size() <= FewRects) return;
+  const TBitmap32& frame = FEngine->OutputBitmap();
+  const int height = FKind == TOutputKind::okPicture ? frame.Height() : FHeight;
+  FBands.assign(size_t((height + BandRows - 1) / BandRows), TRect{});
+  for (const TRect& r : FDamage) {
+    for (int band = r.Top / BandRows; band * BandRows < r.Bottom; ++band) {
+      const TRect part{r.Left, std::max(r.Top, band * BandRows), r.Right, std::min(r.Bottom, (band + 1) * BandRows)};
+      TRect& b = FBands[size_t(band)];
+      b = b.Empty() ? part
+                    : TRect{std::min(b.Left, part.Left), std::min(b.Top, part.Top), std::max(b.Right, part.Right),
+                            std::max(b.Bottom, part.Bottom)};
+    }
+  }
+  FDamage.clear();
+  for (const TRect& b : FBands) {
+    if (b.Empty()) continue;
+    TRect* last = FDamage.empty() ? nullptr : &FDamage.back();
+    if (last && last->Left == b.Left && last->Right == b.Right && last->Bottom == b.Top)
+      last->Bottom = b.Bottom;
+    else
+      FDamage.push_back(b);
+  }
 }
 
 uint32_t TSceneRunner::RestOfPeriod() const {

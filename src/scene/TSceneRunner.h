@@ -144,9 +144,10 @@ public:
   // the window's bitmap, a picture the frame itself.
   const TBitmap32& Screen();
   // The rectangles of the output that may differ from the last frame shown,
-  // in output coordinates, clipped to it (they may overlap): the whole output
-  // for the first frame after Start or Reshape and for a window (its frame is
-  // stretched).
+  // in output coordinates, clipped to it, a few at most (many small ones are
+  // merged into bands of rows, since a host sends each one to the screen on
+  // its own): the whole output for the first frame after Start or Reshape
+  // and for a window (its frame is stretched).
   const std::vector<TRect>& Damage() const { return FDamage; }
 
   // Stops the music and sounds, deletes the sound and project files, ends the
@@ -185,6 +186,7 @@ private:
   void StartSounds();
   bool UpdateSounds();
   void TakeDamage();
+  void MergeDamage();
   int64_t Ticks64();
 
   TOptions FOptions;
@@ -212,6 +214,8 @@ private:
   TBitmap32 FScreen;
   std::vector<TRect> FDamage;
   bool FDamageAll = true;
+  // Many small rectangles (flakes, drops) merged into one per band of rows.
+  std::vector<TRect> FBands;
 
   uint32_t FFrameStart = 0;
   uint32_t FLastTicks = 0;
