@@ -127,6 +127,14 @@ TEST_F(ThumbnailToolTest, TheDemoSaverGivesTheSameThumbnailEveryTime) {
   EXPECT_TRUE(fs::is_empty(tmp));
 }
 
+// A sanitized tool reserves terabytes of address space for its shadow memory
+// at start: only its CPU is limited.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr const char* AddressSpaceLimit = "--as=unlimited";
+#else
+constexpr const char* AddressSpaceLimit = "--as=2000000000";
+#endif
+
 // Every file of the fuzz corpus and its regressions, under a memory and CPU
 // limit as a thumbnailer sandbox would set: a thumbnail or one line naming the
 // file, never a crash or a hang.
@@ -142,7 +150,7 @@ TEST_F(ThumbnailToolTest, HostileFilesEndWithAThumbnailOrOneLineAndNoHang) {
     SCOPED_TRACE(file.string());
     const std::string out = dir / "thumb.png";
     fs::remove(out);
-    TProcess p({"prlimit", "--as=2000000000", "--cpu=60", ToolPath(), "thumbnail", file.string(), out},
+    TProcess p({"prlimit", AddressSpaceLimit, "--cpu=60", ToolPath(), "thumbnail", file.string(), out},
                {{"TMPDIR", tmp.string()}});
     const std::optional<int> code = p.WaitExit(120s);
     ASSERT_TRUE(code.has_value()) << "still running after two minutes";
