@@ -1,14 +1,15 @@
-// Decoding GIF files through the Windows Imaging Component into TGifImage:
-// the frames' raw colour indices, their colour tables and the fields of the
-// image descriptors and control extensions, so that our own painter (shared
-// with Linux) composes them.
+// Decoding GIF files on Windows into TGifImage. Our own walk over the file's
+// blocks reads the logical screen, the colour tables, the image descriptors,
+// the graphic control extensions and the loop count; the Windows Imaging
+// Component decodes each image's compressed data into its raw colour
+// indices. Our own painter (shared with Linux) then composes the frames.
 #include "platform/TGifImage.h"
 
-#include <propidl.h>
-
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
+#include "platform/ByteOrder.h"
 #include "platform/PictureFile.h"
 #include "platform/win32/WicCodec.h"
 
@@ -17,140 +18,173 @@ namespace velmora {
 namespace {
 
 constexpr int64_t MinGifPixelsPerFrame = 4096;
+constexpr uint8_t GifImageBlock = 0x2C;
+constexpr uint8_t GifExtensionBlock = 0x21;
+constexpr uint8_t GifTrailer = 0x3B;
+constexpr uint8_t GifControlLabel = 0xF9;
+constexpr uint8_t GifApplicationLabel = 0xFF;
+constexpr uint8_t GifTableFlag = 0x80;
+constexpr uint8_t GifInterlaceFlag = 0x40;
 
-// A metadata value read by its query path; empty when the file has none.
-class TGifQuery {
+// Thrown when the file ends before a block is complete.
+struct TGifCut {};
+
+// The blocks of a GIF file as stored, without the compressed pixel data.
+class TGifWalk {
 public:
-  explicit TGifQuery(IWICMetadataQueryReader* reader) : FReader(reader) {}
+  TGifWalk(const uint8_t* data, size_t size, TGifImage& image) : FData(data), FSize(size), FImage(image) {}
 
-  // The value as a number (unsigned bytes, words, flags), or fallback.
-  int Number(const wchar_t* path, int fallback) const {
-    PROPVARIANT value;
-    ::PropVariantInit(&value);
-    int result = fallback;
-    if (FReader && SUCCEEDED(FReader->GetMetadataByName(path, &value))) {
-      switch (value.vt) {
-        case VT_UI1: result = value.bVal; break;
-        case VT_UI2: result = value.uiVal; break;
-        case VT_UI4: result = int(value.ulVal); break;
-        case VT_BOOL: result = value.boolVal ? 1 : 0; break;
-        default: break;
+  // Reads the screen and every block; a file ending early keeps the complete
+  // images (Truncated set, CompleteEnd where the last one ends).
+  void Walk(bool firstOnly) {
+    if (FSize < 13 || (std::memcmp(FData, "GIF87a", 6) != 0 && std::memcmp(FData, "GIF89a", 6) != 0))
+      throw std::runtime_error("GIF: Data is not in GIF format");
+    FImage.Width = ReadLe16(FData + 6);
+    FImage.Height = ReadLe16(FData + 8);
+    if (FImage.Width > 0 && FImage.Height > 0) CheckPictureSize(FImage.Width, FImage.Height);
+    const uint8_t packed = FData[10];
+    FImage.BackgroundIndex = FData[11];
+    FAt = 13;
+    try {
+      if (packed & GifTableFlag) FImage.GlobalColors = ReadColors(packed);
+      while (!(firstOnly && !FImage.Frames.empty())) {
+        const uint8_t kind = Byte();
+        if (kind == GifTrailer) break;
+        if (kind == GifExtensionBlock)
+          ReadExtension();
+        else if (kind == GifImageBlock)
+          ReadImage();
+        else
+          throw std::runtime_error("GIF: Wrong record type detected");
       }
+    } catch (const TGifCut&) {
+      if (FImage.Frames.empty()) throw std::runtime_error("GIF: Failed to read from given file");
+      FImage.Truncated = true;
     }
-    ::PropVariantClear(&value);
-    return result;
   }
 
-  // A byte vector value (application extension blocks).
-  std::vector<uint8_t> Bytes(const wchar_t* path) const {
-    PROPVARIANT value;
-    ::PropVariantInit(&value);
-    std::vector<uint8_t> result;
-    if (FReader && SUCCEEDED(FReader->GetMetadataByName(path, &value)) && value.vt == (VT_VECTOR | VT_UI1))
-      result.assign(value.caub.pElems, value.caub.pElems + value.caub.cElems);
-    ::PropVariantClear(&value);
-    return result;
-  }
+  // Where the last complete image ends.
+  size_t CompleteEnd() const { return FCompleteEnd; }
 
 private:
-  IWICMetadataQueryReader* FReader;
-};
+  uint8_t Byte() {
+    if (FAt >= FSize) throw TGifCut();
+    return FData[FAt++];
+  }
+  const uint8_t* Take(size_t n) {
+    if (FSize - FAt < n) throw TGifCut();
+    const uint8_t* p = FData + FAt;
+    FAt += n;
+    return p;
+  }
+  std::vector<TColor32> ReadColors(uint8_t packed) {
+    const size_t count = size_t(1) << ((packed & 7) + 1);
+    const uint8_t* p = Take(count * 3);
+    std::vector<TColor32> colors;
+    colors.reserve(count);
+    for (size_t i = 0; i < count; ++i, p += 3) colors.push_back(Color32(p[0], p[1], p[2]));
+    return colors;
+  }
+  // Sub-blocks up to the empty one; the first two are returned, each with
+  // its length byte first, as giflib hands them over.
+  std::vector<std::vector<uint8_t>> SubBlocks() {
+    std::vector<std::vector<uint8_t>> kept;
+    for (;;) {
+      const uint8_t n = Byte();
+      if (n == 0) return kept;
+      const uint8_t* p = Take(n);
+      if (kept.size() < 2) kept.emplace_back(p - 1, p + n);
+    }
+  }
 
-std::vector<TColor32> PaletteColors(const TWicSession& wic, IWICPalette* palette) {
-  UINT count = 0;
-  wic.Check(palette->GetColorCount(&count), "cannot read a colour table");
-  std::vector<WICColor> colors(count);
-  UINT read = 0;
-  if (count > 0) wic.Check(palette->GetColors(count, colors.data(), &read), "cannot read a colour table");
-  std::vector<TColor32> result;
-  result.reserve(read);
-  // WICColor is $AARRGGBB; the table's entries are opaque whatever WIC made
-  // of the transparent index.
-  for (UINT i = 0; i < read; ++i) result.push_back(colors[i] | 0xFF000000u);
-  return result;
-}
+  void ReadExtension() {
+    const uint8_t label = Byte();
+    const std::vector<std::vector<uint8_t>> blocks = SubBlocks();
+    if (blocks.empty()) return;
+    const std::vector<uint8_t>& block = blocks[0];
+    if (label == GifControlLabel && block.size() >= 5 && block[0] >= 4) {
+      // Packed byte: disposal in bits 2-4, user input in bit 1, transparency in bit 0.
+      FControl.HasControl = true;
+      FControl.Disposal = (block[1] >> 2) & 7;
+      FControl.UserInput = (block[1] & 2) != 0;
+      FControl.Transparent = (block[1] & 1) != 0;
+      FControl.DelayCs = ReadLe16(block.data() + 2);
+      FControl.TransparentIndex = block[4];
+    }
+    const bool netscape =
+        label == GifApplicationLabel && block.size() == 12 && std::memcmp(block.data() + 1, "NETSCAPE2.0", 11) == 0;
+    if (netscape && blocks.size() > 1 && blocks[1].size() >= 4 && blocks[1][0] >= 3 && blocks[1][1] == 1)
+      FImage.LoopCount = ReadLe16(blocks[1].data() + 2);
+  }
+
+  void ReadImage() {
+    const uint8_t* desc = Take(9);
+    TGifFrame frame = FControl;
+    FControl = TGifFrame();
+    frame.Left = ReadLe16(desc);
+    frame.Top = ReadLe16(desc + 2);
+    frame.Width = ReadLe16(desc + 4);
+    frame.Height = ReadLe16(desc + 6);
+    frame.Interlaced = (desc[8] & GifInterlaceFlag) != 0;
+    if (desc[8] & GifTableFlag) frame.LocalColors = ReadColors(desc[8]);
+    Byte();  // the LZW minimum code size
+    SubBlocks();
+    FImage.Frames.push_back(std::move(frame));
+    FCompleteEnd = FAt;
+  }
+
+  const uint8_t* FData;
+  size_t FSize;
+  TGifImage& FImage;
+  size_t FAt = 0;
+  size_t FCompleteEnd = 0;
+  TGifFrame FControl;  // the graphic control waiting for the next image
+};
 
 }  // namespace
 
 TGifImage TGifImage::ReadFromMemory(const uint8_t* data, size_t size, const TGifReadOptions& options) {
-  if (size < 6 || (std::string(reinterpret_cast<const char*>(data), 6) != "GIF87a" &&
-                   std::string(reinterpret_cast<const char*>(data), 6) != "GIF89a"))
-    throw std::runtime_error("GIF: Data is not in GIF format");
-  TWicSession wic("GIF");
-  TComRef<IWICBitmapDecoder> decoder = wic.Decoder(data, size, GUID_ContainerFormatGif);
-
   TGifImage image;
-  TComRef<IWICMetadataQueryReader> screen;
-  if (FAILED(decoder->GetMetadataQueryReader(screen.Put()))) screen.Reset();
-  const TGifQuery screenQuery(screen.Get());
-  image.Width = screenQuery.Number(L"/logscrdesc/Width", 0);
-  image.Height = screenQuery.Number(L"/logscrdesc/Height", 0);
-  if (image.Width > 0 && image.Height > 0) CheckPictureSize(image.Width, image.Height);
-  image.BackgroundIndex = screenQuery.Number(L"/logscrdesc/BackgroundColorIndex", 0);
-  if (screenQuery.Number(L"/logscrdesc/GlobalColorTableFlag", 0)) {
-    TComRef<IWICPalette> palette;
-    wic.Check(wic.Factory()->CreatePalette(palette.Put()), "no palette");
-    if (SUCCEEDED(decoder->CopyPalette(palette.Get()))) image.GlobalColors = PaletteColors(wic, palette.Get());
-  }
-  const std::vector<uint8_t> application = screenQuery.Bytes(L"/appext/Application");
-  if (application.size() >= 11 && std::equal(application.begin(), application.begin() + 11, "NETSCAPE2.0")) {
-    // The data sub-block as stored: its length, 1, then the loop count.
-    const std::vector<uint8_t> loop = screenQuery.Bytes(L"/appext/Data");
-    if (loop.size() >= 4 && loop[0] >= 3 && loop[1] == 1) image.LoopCount = loop[2] | loop[3] << 8;
-  }
+  TGifWalk walk(data, size, image);
+  walk.Walk(options.FirstFrameOnly);
 
-  UINT frameCount = 0;
-  wic.Check(decoder->GetFrameCount(&frameCount), "cannot count the images");
-  if (frameCount == 0) throw std::runtime_error("GIF: the file holds no image");
-  if (options.FirstFrameOnly) frameCount = 1;
   int64_t pixelsUsed = 0;
-  for (UINT i = 0; i < frameCount; ++i) {
-    TComRef<IWICBitmapFrameDecode> source;
-    wic.Check(decoder->GetFrame(i, source.Put()), "cannot read an image");
-    TComRef<IWICMetadataQueryReader> reader;
-    if (FAILED(source->GetMetadataQueryReader(reader.Put()))) reader.Reset();
-    const TGifQuery query(reader.Get());
-
-    TGifFrame frame;
-    frame.Left = query.Number(L"/imgdesc/Left", 0);
-    frame.Top = query.Number(L"/imgdesc/Top", 0);
-    UINT width = 0, height = 0;
-    wic.Check(source->GetSize(&width, &height), "cannot read an image's size");
-    frame.Width = query.Number(L"/imgdesc/Width", int(width));
-    frame.Height = query.Number(L"/imgdesc/Height", int(height));
-    frame.Interlaced = query.Number(L"/imgdesc/InterlaceFlag", 0) != 0;
-    frame.HasControl = query.Number(L"/grctlext/Disposal", -1) >= 0;
-    if (frame.HasControl) {
-      frame.Disposal = query.Number(L"/grctlext/Disposal", 0);
-      frame.DelayCs = query.Number(L"/grctlext/Delay", 0);
-      frame.UserInput = query.Number(L"/grctlext/UserInputFlag", 0) != 0;
-      frame.Transparent = query.Number(L"/grctlext/TransparencyFlag", 0) != 0;
-      frame.TransparentIndex = uint8_t(query.Number(L"/grctlext/TransparentColorIndex", 0));
-    }
-    if (query.Number(L"/imgdesc/LocalColorTableFlag", 0)) {
-      TComRef<IWICPalette> palette;
-      wic.Check(wic.Factory()->CreatePalette(palette.Put()), "no palette");
-      wic.Check(source->CopyPalette(palette.Get()), "cannot read a local colour table");
-      frame.LocalColors = PaletteColors(wic, palette.Get());
-    }
-
+  for (const TGifFrame& frame : image.Frames) {
     const int64_t pixels = int64_t(frame.Width) * frame.Height;
     if (pixels > 0) CheckPictureSize(frame.Width, frame.Height);
     pixelsUsed += std::max(pixels, MinGifPixelsPerFrame);
     if (pixelsUsed > options.MaxTotalPixels)
       throw std::runtime_error("GIF: the images need more than " + std::to_string(options.MaxTotalPixels) +
                                " pixels together");
-    if (pixels > 0) {
-      if (int64_t(width) * height != pixels) throw std::runtime_error("GIF: an image's size does not match its pixels");
-      // The frame's own pixel format is its colour indices, rows from the top.
-      WICPixelFormatGUID format{};
-      wic.Check(source->GetPixelFormat(&format), "cannot read an image's format");
-      if (format != GUID_WICPixelFormat8bppIndexed) throw std::runtime_error("GIF: an image is not indexed");
-      frame.Indices.resize(size_t(pixels));
-      wic.Check(source->CopyPixels(nullptr, width, UINT(pixels), frame.Indices.data()), "cannot decode an image");
-    }
-    image.Frames.push_back(std::move(frame));
   }
+
+  // WIC reads the file up to the end of the last image wanted, closed with a
+  // trailer, so that a file cut short or read for its first image only
+  // decodes as the complete images it holds.
+  std::vector<uint8_t> whole(data, data + walk.CompleteEnd());
+  whole.push_back(GifTrailer);
+  TWicSession wic("GIF");
+  TComRef<IWICBitmapDecoder> decoder = wic.Decoder(whole.data(), whole.size(), GUID_ContainerFormatGif);
+  UINT frameCount = 0;
+  wic.Check(decoder->GetFrameCount(&frameCount), "cannot count the images");
+  if (frameCount != image.Frames.size()) throw std::runtime_error("GIF: the images could not all be decoded");
+  for (UINT i = 0; i < frameCount; ++i) {
+    TGifFrame& frame = image.Frames[i];
+    const int64_t pixels = int64_t(frame.Width) * frame.Height;
+    if (pixels <= 0) continue;
+    TComRef<IWICBitmapFrameDecode> source;
+    wic.Check(decoder->GetFrame(i, source.Put()), "cannot read an image");
+    UINT width = 0, height = 0;
+    wic.Check(source->GetSize(&width, &height), "cannot read an image's size");
+    WICPixelFormatGUID format{};
+    wic.Check(source->GetPixelFormat(&format), "cannot read an image's format");
+    if (int(width) != frame.Width || int(height) != frame.Height || format != GUID_WICPixelFormat8bppIndexed)
+      throw std::runtime_error("GIF: an image does not decode to its colour indices");
+    // The frame's own pixels are its colour indices, rows from the top.
+    frame.Indices.resize(size_t(pixels));
+    wic.Check(source->CopyPixels(nullptr, width, UINT(pixels), frame.Indices.data()), "cannot decode an image");
+  }
+
   // A logical screen of 0 takes the extent of the first image.
   if ((image.Width <= 0 || image.Height <= 0) && !image.Frames.empty()) {
     const TGifFrame& first = image.Frames.front();

@@ -25,7 +25,7 @@ struct TPngFacts {
 // chunk, and every chunk but the pixel data within the file.
 TPngFacts ReadPngFacts(const uint8_t* data, size_t size) {
   if (size < 24 || std::memcmp(data, PngSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
-    throw std::runtime_error("PNG: not a PNG file");
+    throw std::runtime_error("PNG: Not a PNG file");
   try {
     CheckPictureSize(ReadBe32(data + 16), ReadBe32(data + 20));
   } catch (const std::runtime_error& error) {
