@@ -144,13 +144,15 @@ TEST(Win32ClocksTest, MonotonicTimeAdvancesAndTheTimeOfDayIsInRange) {
   EXPECT_GT(ThreadCpuMs(), cpu);
 }
 
-TEST(Win32LargeBufferTest, BlocksComeZeroedAndWritable) {
-  const size_t bytes = size_t(3) << 20;
-  auto* block = static_cast<unsigned char*>(AllocateZeroed(bytes));
-  ASSERT_NE(block, nullptr);
-  for (size_t i = 0; i < bytes; i += 4093) ASSERT_EQ(block[i], 0) << i;
-  block[bytes - 1] = 7;
-  FreeZeroed(block);
+TEST(Win32LargeBufferTest, BlocksComeZeroedAlignedAndWritable) {
+  for (const size_t bytes : {size_t(1), size_t(4096), (size_t(1) << 20) - 1, size_t(3) << 20}) {
+    auto* block = static_cast<unsigned char*>(AllocateZeroed(bytes));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+    for (size_t i = 0; i < bytes; i += 4093) ASSERT_EQ(block[i], 0) << i;
+    block[bytes - 1] = 7;
+    FreeZeroed(block);
+  }
   FreeZeroed(nullptr);
   EXPECT_EQ(AllocateZeroed(0), nullptr);
 }
