@@ -40,7 +40,11 @@ known+=":WavePassTables.CosTableHoldsWholeDegreesAndTableCosFoldsTheSign"
 failed=0
 for program in "$build"/tests/test_*.exe; do
   echo "== $(basename "$program")"
-  wine "$program" --gtest_brief=1 --gtest_filter="-$known" "$@" 2>&1 | tr -d '\r'
-  [ "${PIPESTATUS[0]}" = 0 ] || failed=1
+  # A program that hangs under Wine (test_engine.exe has, now and then) fails
+  # after five minutes instead of holding the run.
+  timeout 300 wine "$program" --gtest_brief=1 --gtest_filter="-$known" "$@" 2>&1 | tr -d '\r'
+  code=${PIPESTATUS[0]}
+  [ "$code" = 124 ] && echo "run-core-tests: $(basename "$program") did not end within five minutes"
+  [ "$code" = 0 ] || failed=1
 done
 exit $failed
