@@ -8,7 +8,7 @@ CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
-.PHONY: all deps configure build test test-asan test-tsan fuzz bench demo install package clean
+.PHONY: all deps configure build test test-asan test-tsan fuzz bench demo install package clean windows
 
 all: build
 
@@ -78,5 +78,13 @@ package: configure
 	cmake --build $(BUILD) -j $(JOBS) --target velmora-installed
 	cd $(BUILD) && cpack -G DEB
 
+# The Windows programs, cross-compiled with MinGW-w64 into build-windows/
+# (installs the cross compiler and Wine first when they are missing).
+WINDOWS_BUILD ?= build-windows
+windows:
+	@bash scripts/install-deps.sh --windows
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVELMORA_BUILD_BENCH=OFF
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz $(WINDOWS_BUILD)

@@ -7,6 +7,10 @@
 # "CoreIncludes" runs it again as a script (cmake -DVELMORA_SOURCE_DIR=... -P),
 # so an edit made since is caught without configuring again.
 set(VELMORA_CORE_FOLDERS platform objects project engine startup scene)
+# A core folder's posix/ and win32/ subfolders hold the forms of a service
+# that differ per system (the picture decoders): CMake picks one of them, and
+# they may include the system's headers.
+set(VELMORA_SYSTEM_SUBFOLDERS "/(posix|win32)/")
 # Headers of POSIX, Win32, SDL, X11 and GTK (the C++ <c...> headers are fine).
 set(VELMORA_SYSTEM_HEADERS
   "unistd\\.h|sys/|fcntl\\.h|dirent\\.h|pthread\\.h|poll\\.h|signal\\.h|time\\.h|sched\\.h|semaphore\\.h|dlfcn\\.h|spawn\\.h|termios\\.h|windows\\.h|winsock|io\\.h|direct\\.h|process\\.h|SDL|X11/|gtk|gdk|glib")
@@ -15,6 +19,7 @@ function(velmora_check_core_includes source_dir)
   set(found "")
   foreach(folder IN LISTS VELMORA_CORE_FOLDERS)
     file(GLOB_RECURSE files ${source_dir}/src/${folder}/*.h ${source_dir}/src/${folder}/*.cpp)
+    list(FILTER files EXCLUDE REGEX "^${source_dir}/src/${folder}${VELMORA_SYSTEM_SUBFOLDERS}")
     foreach(file IN LISTS files)
       file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](${VELMORA_SYSTEM_HEADERS})")
       foreach(line IN LISTS lines)

@@ -3,12 +3,18 @@
 # when everything is present: apt-get runs only for packages that are missing.
 set -euo pipefail
 
-usage="Usage: scripts/install-deps.sh
+usage="Usage: scripts/install-deps.sh [--windows]
 Installs the Debian packages the build and the tests need (apt-get, as root or
 through sudo), only those that are missing.
 
-  --help   this text"
-case "${1-}" in -h | --help) echo "$usage"; exit 0 ;; esac
+  --windows  only what the Windows build and its tests under Wine need
+             (MinGW-w64 with POSIX threads, its zlib, Wine)
+  --help     this text"
+windows=0
+case "${1-}" in
+  -h | --help) echo "$usage"; exit 0 ;;
+  --windows) windows=1; shift ;;
+esac
 if [ $# -gt 0 ]; then
   echo "install-deps.sh: unknown argument $1" >&2
   echo "$usage" >&2
@@ -46,6 +52,17 @@ PACKAGES=(
   # fuzzing (make fuzz): clang with libFuzzer and the sanitizer runtimes
   clang-14 libclang-rt-14-dev
 )
+
+# The Windows build: the POSIX thread model of MinGW-w64 (the win32 one has no
+# std::mutex; its metapackage and -win32 variant would switch the default
+# compiler to it, so they are never named here), its zlib, and Wine to run the
+# programs and their tests. GoogleTest comes from the sources of googletest.
+WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64
+)
+if [ "$windows" -eq 1 ]; then
+  PACKAGES=("${WINDOWS_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -4,35 +4,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
-#include <iconv.h>
 #include <unordered_map>
+
+#include "platform/CodePage.h"
 
 namespace velmora {
 namespace {
 
-// The code point of each byte, built once through iconv.
+// The code point of each byte and back, built once from the code page's table.
 struct TCodeTable {
-  std::array<char32_t, 256> ToUnicode{};
+  std::array<char32_t, 256> ToUnicode = CodePageTable();
   std::unordered_map<char32_t, unsigned char> FromUnicode;
 
   TCodeTable() {
-    iconv_t cd = iconv_open("UTF-32LE", "CP1252");
-    for (int b = 0; b < 256; ++b) {
-      char32_t cp = static_cast<char32_t>(b);  // undefined bytes keep their number
-      if (cd != reinterpret_cast<iconv_t>(-1)) {
-        char in = static_cast<char>(b);
-        uint32_t out = 0;
-        char* inPtr = &in;
-        char* outPtr = reinterpret_cast<char*>(&out);
-        size_t inLeft = 1, outLeft = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && outLeft == 0)
-          cp = static_cast<char32_t>(out);
-      }
-      ToUnicode[b] = cp;
-      FromUnicode.emplace(cp, static_cast<unsigned char>(b));
-    }
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    for (int b = 0; b < 256; ++b) FromUnicode.emplace(ToUnicode[size_t(b)], static_cast<unsigned char>(b));
   }
 };
 

@@ -1,0 +1,9 @@
+# From the Linux build: the Windows build's core tests under Wine and the frame
+# comparison of the two velmora-tools. Both are skipped (with the reason in
+# their output) when the Windows build (make windows) or Wine is missing.
+set(VELMORA_WINDOWS_BUILD ${PROJECT_SOURCE_DIR}/build-windows CACHE PATH "The Windows build the Wine tests use")
+add_test(NAME WindowsCoreTests COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-core-tests.sh ${VELMORA_WINDOWS_BUILD})
+add_test(NAME WindowsRenderMatchesLinux
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/compare-render.sh ${CMAKE_BINARY_DIR} ${VELMORA_WINDOWS_BUILD})
+set_tests_properties(WindowsCoreTests WindowsRenderMatchesLinux PROPERTIES
+  SKIP_RETURN_CODE 77 LABELS "windows" TIMEOUT 1800 RUN_SERIAL TRUE)
