@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "objects/TAnimObjects.h"
+#include "project/CommonConst.h"
 #include "os/TSignalHold.h"
 #include "scene/FrameLayout.h"
 #include "scene/ProjectFolder.h"
@@ -15,8 +16,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr char ProjectMagic[] = "ZQ060697";
 
 bool StartsWithProjectMagic(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
