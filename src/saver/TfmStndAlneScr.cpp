@@ -285,6 +285,8 @@ void TfmStndAlneScr::FitFrameToWorkArea() {
 // (SDL may report the screen's size for a window marked full screen).
 void TfmStndAlneScr::PlaceInHostWindow() {
   if (!FHackWindow) FHackWindow = std::make_unique<THackWindow>(*FStart.HackWindow, 10000, &CloseRequested);
+  // The frame moves out of the surface that goes with the window.
+  if (FRunner) FRunner->RenderInto(nullptr);
   FPresenter.reset();
   if (FWindow) SDL_DestroyWindow(FWindow);  // a foreign window: SDL leaves the X window alone
   FWindow = nullptr;
@@ -387,10 +389,23 @@ void TfmStndAlneScr::WaitForEvent() {
   }
 }
 
+// Where the frame covers the window unscaled, the engine composes the next
+// one straight in the window surface, so that showing it copies nothing.
+// Before SDL makes a new surface (the window's size changed), the frame moves
+// out of the old one, whose memory goes with it.
 void TfmStndAlneScr::PresentFrame() {
+  if (FPresenter->SurfaceChanging()) FRunner->RenderInto(nullptr);
   const TPresentation frame = FRunner->Presentation();
   // Only what changed since the frame before.
   FPresenter->Present(*frame.Bitmap, frame.X, frame.Y, &FRunner->Damage());
+  const TSceneRunner::TMemoryFate fate =
+      FPresenter->TakeDirectFrameLost() ? TSceneRunner::TMemoryFate::mfGone : TSceneRunner::TMemoryFate::mfStays;
+  TColor32* pixels = nullptr;
+  if (FRunner->FrameIsOutput()) {
+    const TBitmap32& output = FRunner->Engine().OutputBitmap();
+    pixels = FPresenter->SurfacePixels(output.Width(), output.Height());
+  }
+  FRunner->RenderInto(pixels, fate);
 }
 
 // Handles every pending event; false once the window has closed.
