@@ -119,6 +119,8 @@ int TPreviewWindow::Run(HWND Host, const TOptions& Options) {
     } catch (const std::exception& e) {
       return Fail(e.what());
     }
+    // A project that did not load has no background: nothing to show.
+    if (!scene.IsOpen() || scene.Project().Background.Empty()) return 0;
     RECT client{};
     ::GetClientRect(Host, &client);
     picture = Picture(scene.Project().Background, client.right - client.left, client.bottom - client.top);

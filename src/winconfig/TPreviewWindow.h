@@ -30,7 +30,7 @@ public:
   // through a file in the private folder that goes again at once, then shows
   // the picture in a child window until the host goes. 0, or one line on
   // stderr and 1: a host that is no window or does not show in time. A
-  // project that does not load shows nothing but the child's white.
+  // project that does not load shows nothing: 0 at once, without a child.
   static int Run(HWND Host, const TOptions& Options);
 
   // The picture of a project's background for a host's client area: the

@@ -130,6 +130,8 @@ INT_PTR TfmCOnfig::Handle(UINT Message, WPARAM WParam, LPARAM LParam) {
       FormShow();
       return TRUE;
     case WM_SHOWUNPACKERROR:
+      // The box comes over the dialog, which a modal loop shows only once idle.
+      ::ShowWindow(FWindow, SW_SHOW);
       ShowError(FUnpackError);
       return TRUE;
     case WM_PAINT:

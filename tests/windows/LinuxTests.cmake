@@ -17,3 +17,12 @@ target_compile_definitions(test_winconfig PRIVATE VELMORA_WINDOWS_BUILD="${VELMO
   WINCONFIG_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}")
 gtest_discover_tests(test_winconfig DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS windows TIMEOUT 900 RUN_SERIAL TRUE)
+
+# The Windows player under Wine: savers packed with it, looked at by
+# screenshots and driven by xdotool (skipped without it or without Wine).
+add_executable(test_windows_saver ${CMAKE_CURRENT_LIST_DIR}/SaverUnderWineTest.cpp)
+velmora_test_program(test_windows_saver)
+target_link_libraries(test_windows_saver PRIVATE velmora_test_support GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_windows_saver PRIVATE VELMORA_WINDOWS_BUILD="${VELMORA_WINDOWS_BUILD}")
+add_dependencies(test_windows_saver velmora-tool)
+velmora_discover_tests(test_windows_saver "windows")

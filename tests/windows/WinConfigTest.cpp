@@ -30,6 +30,7 @@ namespace {
 const std::string WindowsTests = VELMORA_WINDOWS_BUILD "/tests";
 const std::string RunProgram = WindowsTests + "/velmora-winconfig-run.exe";
 const std::string DriverProgram = WindowsTests + "/velmora-winconfig-driver.exe";
+const std::string WindowsEngine = VELMORA_WINDOWS_BUILD "/StandAloneScr.exe";
 constexpr auto Bound = std::chrono::seconds(120);
 
 // The Windows name of a file of ours (Wine's drive Z: is the root).
@@ -57,7 +58,9 @@ std::map<std::string, std::string> Values(const std::string& output) {
 // colours (JPEG 4:4:4 at quality 100: the blocks decode alike in libjpeg and
 // in Windows' codecs, so the stretched pictures can be compared closely, and
 // a row or column out of place shows at every block edge).
-std::string WriteBlockSaver(const std::string& folder, const std::string& description, bool snow) {
+// Engine: the program the container is appended to (default: a stand-in text).
+std::string WriteBlockSaver(const std::string& folder, const std::string& description, bool snow,
+                            const std::string& engine = "") {
   const std::string jpeg = folder + "/blocks.jpg";
   CommandResult r = Run("/usr/bin/convert -size 8x6 xc:black -channel R -fx 'i/7' -channel G -fx 'j/5' "
                         "-channel B -fx '(i+j)%2*0.8' +channel -filter point -resize 128x96 -quality 100 "
@@ -69,7 +72,7 @@ std::string WriteBlockSaver(const std::string& folder, const std::string& descri
   project.Background = ReadBytes(jpeg);
   project.MaskCode = {128, 96, 128 * 96 * 10};
   if (snow) project.Weather = {1, 300, 10, 5, 5, 9};
-  std::vector<uint8_t> file = TextBytes("stand-in executable\n");
+  std::vector<uint8_t> file = engine.empty() ? TextBytes("stand-in executable\n") : ReadBytes(engine);
   const std::vector<uint8_t> container =
       MakeContainer({TextBytes("[Header]\r\nResCount=2\r\nRes0=ZQHeader.dat\r\nRes1=ZQTemp.zqp\r\n"), project.Bytes()});
   file.insert(file.end(), container.begin(), container.end());
@@ -413,8 +416,58 @@ TEST_F(WinConfigTest, PreviewDrawingIsTheLinuxPicture) {
         ScreenPart(w, h, left, top, WINCONFIG_OUTPUT "/winconfig-preview-" + std::to_string(w) + ".png");
     WriteText(ready, "");
     EXPECT_EQ(driver.WaitExit(Bound), 0);
-    EXPECT_LE(LargestDifference(screen, expected), 2) << "the same stretched picture as on Linux";
+    const int largest = LargestDifference(screen, expected);
+    RecordProperty("LargestDifference" + std::to_string(w), largest);
+    EXPECT_LE(largest, 2) << "the same stretched picture as on Linux";
   }
+}
+
+TEST_F(WinConfigTest, ADamagedSaverIsToldByTheDialogAndEndsThePreview) {
+  const std::string saver = dir / "Damaged.scr";
+  WriteText(saver, "MZ this is no saver: no container at its end\n");
+  auto dialog = StartDialog(saver);
+  const auto shown = Drive({"wait-dialog", "expect-error", "state", "click", "cancel", "wait-closed"});
+  ASSERT_EQ(shown.at("status"), "0") << (shown.count("failed") ? shown.at("failed") : "");
+  EXPECT_NE(shown.at("error").find(WinPath(saver)), std::string::npos) << shown.at("error");
+  EXPECT_EQ(shown.at("title"), "") << "an empty dialog";
+  EXPECT_EQ(dialog->WaitExit(Bound), 1);
+  EXPECT_FALSE(fs::exists(dir / "Damaged.ini"));
+
+  const auto preview = Drive({"host-preview", WinPath(RunProgram), WinPath(saver), "152", "112"});
+  EXPECT_EQ(preview.at("child"), "none") << "nothing drawn";
+  EXPECT_EQ(preview.at("ended"), "0");
+  EXPECT_TRUE(TempIsEmpty()) << "nothing unpacked is left";
+}
+
+// ---- The saver program itself -------------------------------------------------------
+
+TEST_F(WinConfigTest, TheSaverProgramRunsTheDialogThePreviewAndThePasswordChange) {
+  if (!fs::exists(WindowsEngine)) GTEST_SKIP() << "no " << WindowsEngine << " (make windows builds it)";
+  const std::string saver = WriteBlockSaver(dir.Path().string(), "", false, WindowsEngine);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"/c"}, std::vector<std::string>{"/c:4242"}}) {
+    SCOPED_TRACE(arguments.empty() ? "no argument" : arguments[0]);
+    std::vector<std::string> argv = {"wine", saver};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    TProcess program(argv, env);
+    const auto shown = Drive({"wait-dialog", "state", "click", "ok", "wait-closed"});
+    ASSERT_EQ(shown.at("status"), "0");
+    EXPECT_EQ(shown.at("title"), "Blocks");
+    EXPECT_EQ(program.WaitExit(Bound), 0);
+    EXPECT_TRUE(fs::exists(dir / "Blocks.ini")) << "OK wrote the settings beside the saver";
+    fs::remove(dir / "Blocks.ini");
+  }
+
+  const auto preview = Drive({"host-preview", WinPath(saver), "", "200", "150"});
+  EXPECT_EQ(preview.at("child"), "200x150+0+0");
+  EXPECT_EQ(preview.at("ended"), "0");
+
+  env["WINEDEBUG"] = "-all,fixme+mpr";
+  TProcess password({"wine", saver, "/a", "123"}, env);
+  EXPECT_EQ(password.WaitExit(Bound), 0);
+  EXPECT_NE(password.Err().find("PwdChangePasswordA \"SCRSAVE\" 000000000000007B 0"), std::string::npos)
+      << password.Err();
+  EXPECT_TRUE(TempIsEmpty());
 }
 
 // ---- "/A" -------------------------------------------------------------------------

@@ -13,7 +13,8 @@
 //   wait-closed          the dialog is gone (20 s at most)
 //   wait-file PATH       until PATH exists (60 s at most)
 //   host-preview RUNNER SAVER W H   a host window with a W x H client area,
-//                        RUNNER SAVER /P <host> started: its child's size;
+//                        RUNNER SAVER /P <host> started (SAVER "": RUNNER
+//                        /P <host>, a saver itself): its child's size;
 //                        the host destroyed: how the preview ended
 //   draw-preview SAVER W H READY    the preview drawn in a child of a host
 //                        of this process; its place on the screen printed;
@@ -192,7 +193,8 @@ HWND MakeHost(int Width, int Height) {
 
 int HostPreview(const std::string& Runner, const std::string& Saver, int Width, int Height) {
   HWND host = MakeHost(Width, Height);
-  std::wstring command = L"\"" + WideFromUtf8(Runner) + L"\" \"" + WideFromUtf8(Saver) + L"\" /p " +
+  std::wstring command = L"\"" + WideFromUtf8(Runner) + L"\" " +
+                         (Saver.empty() ? L"" : L"\"" + WideFromUtf8(Saver) + L"\" ") + L"/p " +
                          std::to_wstring(reinterpret_cast<intptr_t>(host));
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
@@ -201,11 +203,12 @@ int HostPreview(const std::string& Runner, const std::string& Saver, int Width, 
     std::printf("started=no\n");
     return 1;
   }
+  // Until the child comes, or the preview ends without one.
   HWND child = nullptr;
   const bool found = WaitFor([&] {
     child = ::GetWindow(host, GW_CHILD);
-    return child != nullptr;
-  });
+    return child != nullptr || ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+  }) && child != nullptr;
   int status = found ? 0 : 1;
   if (found) {
     DWORD owner = 0;
