@@ -364,6 +364,25 @@ TEST_F(WinConfigTest, PreviewMakesItsChildAtTheHostsSizeAndEndsWithTheHost) {
   }
 }
 
+TEST_F(WinConfigTest, PreviewWaitsForItsHostToShowButNotForEver) {
+  const std::string saver = WriteBlockSaver(dir.Path().string(), "", false);
+  const auto later = Drive({"host-preview-later", WinPath(RunProgram), WinPath(saver), "152", "112"});
+  EXPECT_EQ(later.at("while-hidden"), "waiting");
+  EXPECT_EQ(later.at("child"), "152x112+0+0") << "the child once the host shows";
+  EXPECT_EQ(later.at("ended"), "0");
+
+  // A host that never shows: the preview gives up with a message (the
+  // driver waits twice as long as the preview does).
+  const std::vector<std::string> argv = {"wine", DriverProgram, "host-preview-never", WinPath(RunProgram),
+                                         WinPath(saver), "152", "112"};
+  TProcess never(argv, env);
+  EXPECT_TRUE(never.WaitExit(Bound).has_value());
+  const auto shown = Values(never.Out());
+  EXPECT_EQ(shown.at("child"), "none");
+  EXPECT_EQ(shown.at("ended"), "1");
+  EXPECT_TRUE(TempIsEmpty()) << "nothing was unpacked";
+}
+
 TEST_F(WinConfigTest, PreviewRefusesAMissingOrWrongHostWindow) {
   const std::string saver = WriteBlockSaver(dir.Path().string(), "", false);
   struct TCase {

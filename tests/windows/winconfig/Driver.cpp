@@ -15,7 +15,9 @@
 //   host-preview RUNNER SAVER W H   a host window with a W x H client area,
 //                        RUNNER SAVER /P <host> started (SAVER "": RUNNER
 //                        /P <host>, a saver itself): its child's size;
-//                        the host destroyed: how the preview ended
+//                        the host destroyed: how the preview ended.
+//                        host-preview-later: the host shows only after a
+//                        second; host-preview-never: it never shows
 //   draw-preview SAVER W H READY    the preview drawn in a child of a host
 //                        of this process; its place on the screen printed;
 //                        kept until the file READY exists
@@ -177,22 +179,24 @@ LRESULT CALLBACK HostProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPara
   return ::DefWindowProcW(Window, Message, WParam, LParam);
 }
 
-// A visible top-level window whose client area is Width x Height, at the screen's corner.
-HWND MakeHost(int Width, int Height) {
+// A top-level window whose client area is Width x Height, at the screen's corner.
+HWND MakeHost(int Width, int Height, bool Visible = true) {
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = HostProc;
   windowClass.hInstance = ::GetModuleHandleW(nullptr);
   windowClass.lpszClassName = L"VelmoraTestHost";
   ::RegisterClassW(&windowClass);
-  HWND host = ::CreateWindowExW(0, L"VelmoraTestHost", L"Preview host", WS_POPUP | WS_VISIBLE, 0, 0, Width, Height,
+  HWND host = ::CreateWindowExW(0, L"VelmoraTestHost", L"Preview host", WS_POPUP | (Visible ? WS_VISIBLE : 0), 0, 0, Width, Height,
                                 nullptr, nullptr, windowClass.hInstance, nullptr);
   ::UpdateWindow(host);
   Pump();
   return host;
 }
 
-int HostPreview(const std::string& Runner, const std::string& Saver, int Width, int Height) {
-  HWND host = MakeHost(Width, Height);
+enum class THostShows { hsAtOnce, hsLater, hsNever };
+
+int HostPreview(const std::string& Runner, const std::string& Saver, int Width, int Height, THostShows Shows) {
+  HWND host = MakeHost(Width, Height, Shows == THostShows::hsAtOnce);
   std::wstring command = L"\"" + WideFromUtf8(Runner) + L"\" " +
                          (Saver.empty() ? L"" : L"\"" + WideFromUtf8(Saver) + L"\" ") + L"/p " +
                          std::to_wstring(reinterpret_cast<intptr_t>(host));
@@ -202,6 +206,13 @@ int HostPreview(const std::string& Runner, const std::string& Saver, int Width, 
   if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
     std::printf("started=no\n");
     return 1;
+  }
+  if (Shows == THostShows::hsLater) {
+    // The preview waits for the host to show, making nothing meanwhile.
+    const bool early = WaitFor([&] { return ::GetWindow(host, GW_CHILD) != nullptr ||
+                                            ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 1000);
+    std::printf("while-hidden=%s\n", early ? "changed" : "waiting");
+    ::ShowWindow(host, SW_SHOW);
   }
   // Until the child comes, or the preview ends without one.
   HWND child = nullptr;
@@ -281,10 +292,13 @@ int wmain(int argc, wchar_t** argv) {
     else if (step == "wait-file") {
       const std::wstring path = WideFromUtf8(next());
       ok = WaitFor([&] { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000);
-    } else if (step == "host-preview") {
+    } else if (step == "host-preview" || step == "host-preview-later" || step == "host-preview-never") {
+      const THostShows shows = step == "host-preview"         ? THostShows::hsAtOnce
+                               : step == "host-preview-later" ? THostShows::hsLater
+                                                              : THostShows::hsNever;
       const std::string runner = next(), saver = next();
       const int w = std::atoi(next().c_str()), h = std::atoi(next().c_str());
-      ok = HostPreview(runner, saver, w, h) == 0;
+      ok = HostPreview(runner, saver, w, h, shows) == 0;
     } else if (step == "draw-preview") {
       const std::string saver = next();
       const int w = std::atoi(next().c_str()), h = std::atoi(next().c_str());
