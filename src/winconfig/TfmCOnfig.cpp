@@ -128,7 +128,7 @@ INT_PTR TfmCOnfig::Handle(UINT Message, WPARAM WParam, LPARAM LParam) {
   switch (Message) {
     case WM_INITDIALOG:
       FormShow();
-      return TRUE;
+      return FALSE;  // the focus is set
     case WM_SHOWUNPACKERROR:
       // The box comes over the dialog, which a modal loop shows only once idle.
       ::ShowWindow(FWindow, SW_SHOW);
@@ -173,6 +173,8 @@ void TfmCOnfig::FormShow() {
   ::SetWindowTextW(Item(IDC_TITLE), WideFromUtf8(FLogic.Title()).c_str());
   ::SetWindowTextW(Item(IDC_DESC), WideFromUtf8(FLogic.Description()).c_str());
   ShowStill();
+  // The focus starts on the left panel, which shows none: the preview picture.
+  ::SetFocus(Item(IDC_PREVIEW));
   if (!FUnpackError.empty()) ::PostMessageW(FWindow, WM_SHOWUNPACKERROR, 0, 0);
 }
 
@@ -337,7 +339,12 @@ void TfmCOnfig::SpeedButton6Click() {
   tbSpeedChange();
 }
 
-void TfmCOnfig::cbStretchClick() { ::EnableWindow(Item(IDC_PROPORTIONAL), Ticked(IDC_STRETCH)); }
+// The focus goes back to the left panel (the preview picture), so that it
+// never stays on a box that is greyed out.
+void TfmCOnfig::cbStretchClick() {
+  ::SetFocus(Item(IDC_PREVIEW));
+  ::EnableWindow(Item(IDC_PROPORTIONAL), Ticked(IDC_STRETCH));
+}
 
 void TfmCOnfig::MyButton21Click() {
   if (Position() != FShownPosition) tbSpeedChange();
@@ -347,8 +354,8 @@ void TfmCOnfig::MyButton21Click() {
     FLogic.WriteSettings(ControlStates());
   } catch (const std::exception&) {
     std::string text = ConfigText(TConfigText::ctUnableToWrite);
-    text.replace(text.find("%s"), 2, FOptions.SettingsFile);
-    ShowError(text);
+    const size_t at = text.find("%s");
+    ShowError(at == std::string::npos ? text + " " + FOptions.SettingsFile : text.replace(at, 2, FOptions.SettingsFile));
     return;
   }
   FormClose();
