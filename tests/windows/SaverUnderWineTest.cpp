@@ -277,4 +277,30 @@ TEST_F(SaverUnderWineTest, ProgramCopyPlaysInACentredWindowThatStretches) {
   EXPECT_TRUE(TempEntries().empty()) << testing::PrintToString(TempEntries());
 }
 
+// A saver file that is not there: one message box titled with the
+// application's title naming the file, nothing unpacked, and the instance
+// guard given up while the box is up, so that another saver plays meanwhile;
+// that one, closed from outside (taskkill sends WM_CLOSE), ends in order and
+// leaves nothing. The box's OK ends the first with a non-zero exit code.
+TEST_F(SaverUnderWineTest, ASetUpErrorIsOneBoxThatKeepsNoOtherSaverFromPlaying) {
+  fs::copy_file(engine, dir / "StandAloneScr.exe");
+  TProcess failing({"wine", dir / "StandAloneScr.exe", dir / "Missing.scr"}, env, dir / "failing.log");
+  const std::string box = x->WaitWindow("Velmora Screensaver", 90s);
+  ASSERT_FALSE(box.empty()) << "no message box; " << testsupport::ReadText(dir / "failing.log");
+  EXPECT_NE(testsupport::ReadText(dir / "failing.log").find("Missing.scr"), std::string::npos)
+      << testsupport::ReadText(dir / "failing.log");
+  EXPECT_TRUE(TempEntries().empty()) << testing::PrintToString(TempEntries());
+
+  Start("Still.scr", {"/S"});
+  EXPECT_EQ(ScreenUntilEqual(Rendered("--size 800x600 --stretch")), 0) << Log();
+  EXPECT_EQ(Wine("wine taskkill /im Still.scr"), 0);
+  EXPECT_EQ(saver->WaitExit(60s), 0) << Log();
+  EXPECT_TRUE(TempEntries().empty()) << testing::PrintToString(TempEntries());
+
+  EXPECT_TRUE(failing.Running());
+  // No window manager: the box is given the keyboard focus directly.
+  x->Run("xdotool windowfocus " + box + " key Return");
+  EXPECT_EQ(failing.WaitExit(60s), 1) << testsupport::ReadText(dir / "failing.log");
+}
+
 }  // namespace
