@@ -21,12 +21,15 @@
 #include "TProcess.h"
 #include "TXSession.h"
 #include "TestSupport.h"
+#include "saver/CursorLook.h"
 #include "saver/SaverSession.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using saversession::CursorInvisible;
+using saversession::CursorInvisibleWithin;
 using saversession::Differences;
 using saversession::ReadRgb;
 using saversession::TRgb;
@@ -201,8 +204,10 @@ TEST_F(SaverUnderWineTest, FullScreenShowsTheRenderedFrameAsTheSettingsAsk) {
     Start("Still.scr", {"/S"});
     EXPECT_EQ(ScreenUntilEqual(expected), 0) << Log();
     EXPECT_TRUE(fs::exists(temp / "Still.scr" / "ZQTemp.zqp"));
+    EXPECT_TRUE(CursorInvisibleWithin(*x, 10s)) << "the cursor is hidden over the saver";
     x->Run("xdotool key space");
     EXPECT_EQ(saver->WaitExit(60s), 0) << Log();
+    EXPECT_FALSE(CursorInvisible(*x)) << "the cursor is back";
     EXPECT_TRUE(TempEntries().empty()) << testing::PrintToString(TempEntries());
   }
 }
@@ -261,6 +266,7 @@ TEST_F(SaverUnderWineTest, ProgramCopyPlaysInACentredWindowThatStretches) {
   EXPECT_GT(Y + height, top + 200);
 
   x->Run("xdotool mousemove 400 300 click 1 key space");
+  EXPECT_FALSE(CursorInvisible(*x)) << "a window keeps its cursor";
   Move(100, 100);
   Move(300, 350);
   // Dragging the bottom-right corner 100 pixels right and 80 down.
