@@ -5,6 +5,7 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ int RunSaver(const std::string& ownFile, const std::vector<std::string>& argumen
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Messages reach stderr (when there is one) at once and in order.
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
   // The frames are shown pixel for pixel, never scaled by the system.
   ::SetProcessDPIAware();
   const std::string ownFile = ExecutablePath();
