@@ -216,16 +216,21 @@ TEST_F(SaverUnderWineTest, FullScreenShowsTheRenderedFrameAsTheSettingsAsk) {
 
 // One player at a time: a second start ends at once while one plays; the
 // first five moves are ignored and a slow drift of 2-pixel steps does not end
-// the saver; a click, or a jump of 3 pixels, does.
+// the saver; a click, or a jump of 3 pixels, does, and so does the end of the
+// session; each leaves nothing behind.
 TEST_F(SaverUnderWineTest, SecondStartEndsAtOnceAndTheInputRulesHold) {
   const TRgb expected = Rendered("--size 800x600 --stretch");
   struct TCase {
     const char* Name;
     std::vector<std::vector<int>> Moves;  // after four far moves
     const char* Command;                  // then
+    bool InThePrefix;                     // a Wine command, else one on the display
   } cases[] = {
-      {"a drift, then a click", {{100, 100}, {102, 100}, {104, 102}, {104, 104}, {102, 106}}, "xdotool click 1"},
-      {"a 3-pixel jump", {{100, 100}, {102, 100}, {102, 103}}, ""},
+      {"a drift, then a click", {{100, 100}, {102, 100}, {104, 102}, {104, 104}, {102, 106}}, "xdotool click 1", false},
+      {"a 3-pixel jump", {{100, 100}, {102, 100}, {102, 103}}, "", false},
+      // The end of the session (WM_QUERYENDSESSION, WM_ENDSESSION), after
+      // which the system ends every program: the files go before that.
+      {"the session ends", {}, "wineboot --end-session", true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -243,7 +248,8 @@ TEST_F(SaverUnderWineTest, SecondStartEndsAtOnceAndTheInputRulesHold) {
     if (*c.Command) {
       std::this_thread::sleep_for(500ms);
       EXPECT_TRUE(saver->Running()) << "a slow drift ended the saver" << Log();
-      x->Run(c.Command);
+      if (c.InThePrefix) Wine(c.Command);
+      else x->Run(c.Command);
     }
     EXPECT_EQ(saver->WaitExit(60s), 0) << Log();
     EXPECT_TRUE(TempEntries().empty()) << testing::PrintToString(TempEntries());
