@@ -7,3 +7,13 @@ add_test(NAME WindowsRenderMatchesLinux
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/compare-render.sh ${CMAKE_BINARY_DIR} ${VELMORA_WINDOWS_BUILD})
 set_tests_properties(WindowsCoreTests WindowsRenderMatchesLinux PROPERTIES
   SKIP_RETURN_CODE 77 LABELS "windows" TIMEOUT 1800 RUN_SERIAL TRUE)
+
+# The Windows engine's sound under Wine, recorded through a PulseAudio server
+# (run-audio-tests.sh gives the Wine prefix; skipped without the Windows build,
+# Wine or PulseAudio).
+add_executable(test_windows_audio ${CMAKE_CURRENT_LIST_DIR}/WindowsAudioTest.cpp)
+velmora_test_program(test_windows_audio)
+target_link_libraries(test_windows_audio PRIVATE velmora_test_support GTest::gtest GTest::gtest_main)
+add_test(NAME WindowsSound
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-audio-tests.sh ${VELMORA_WINDOWS_BUILD} $<TARGET_FILE:test_windows_audio>)
+set_tests_properties(WindowsSound PROPERTIES SKIP_RETURN_CODE 77 LABELS "windows;audio" TIMEOUT 900 RUN_SERIAL TRUE)
