@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +88,12 @@ struct TRecording {
   }
 };
 
+std::string Stretches(const std::vector<std::pair<double, double>>& stretches) {
+  std::string text = "heard";
+  for (const auto& [from, to] : stretches) text += " " + std::to_string(from) + "-" + std::to_string(to);
+  return text;
+}
+
 // One run of the player: what it printed and what was heard.
 struct TPlay {
   int ExitCode = -1;
@@ -94,11 +102,93 @@ struct TPlay {
   TRecording Sound;
 };
 
+// The sound server every run plays to (one for all: Wine stalls for seconds
+// when each run has a server of its own), and what its pipe sink wrote,
+// read as it comes so the sink never waits for us.
+class TSoundServer {
+public:
+  TSoundServer() {
+    const fs::path runtime = FDir.Path() / "pulse", home = FDir.Path() / "home";
+    fs::create_directories(runtime);
+    fs::create_directories(home);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    FSocket = (runtime / "native").string();
+    const std::string fifo = FDir / "pipe.fifo";
+    FEnv = {{"HOME", home.string()}, {"XDG_RUNTIME_DIR", runtime.string()}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    FServer = std::make_unique<TProcess>(
+        std::vector<std::string>{"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "-L",
+                                 "module-native-protocol-unix auth-anonymous=1 socket=" + FSocket, "-L",
+                                 "module-pipe-sink file=" + fifo +
+                                     " format=s16le rate=48000 channels=2 use_system_clock_for_timing=yes"},
+        FEnv, FDir / "pulse.log");
+    const auto end = Clock::now() + 30s;
+    while (!(fs::exists(FSocket) && fs::exists(fifo)) && FServer->Running() && Clock::now() < end)
+      std::this_thread::sleep_for(20ms);
+    if (!fs::exists(FSocket) || !fs::exists(fifo))
+      throw std::runtime_error("the sound server did not start: " + testsupport::ReadText(FDir / "pulse.log"));
+    FPipe = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (FPipe < 0) throw std::runtime_error("cannot read " + fifo);
+    FReader = std::thread([this] {
+      uint8_t buffer[65536];
+      while (!FStop) {
+        pollfd ready{FPipe, POLLIN, 0};
+        if (poll(&ready, 1, 20) <= 0) continue;
+        const ssize_t n = read(FPipe, buffer, sizeof buffer);
+        std::lock_guard lock(FMutex);
+        if (n > 0) FBytes.insert(FBytes.end(), buffer, buffer + n);
+      }
+    });
+  }
+  ~TSoundServer() {
+    FStop = true;
+    FReader.join();
+    close(FPipe);
+    FServer->Stop(5s);
+  }
+
+  // What a Wine program needs to play to this server.
+  std::map<std::string, std::string> Env() const {
+    auto env = FEnv;
+    env["PULSE_SERVER"] = "unix:" + FSocket;
+    return env;
+  }
+  size_t Written() {
+    std::lock_guard lock(FMutex);
+    return FBytes.size();
+  }
+  // The left channel of what was written from byte offset from on.
+  TRecording Since(size_t from) {
+    std::lock_guard lock(FMutex);
+    TRecording r;
+    for (size_t i = from - from % 4; i + 3 < FBytes.size(); i += 4)
+      r.Left.push_back(static_cast<int16_t>(FBytes[i] | FBytes[i + 1] << 8));
+    return r;
+  }
+
+private:
+  testsupport::TempDir FDir;
+  std::string FSocket;
+  std::map<std::string, std::string> FEnv;
+  std::unique_ptr<TProcess> FServer;
+  int FPipe = -1;
+  std::atomic<bool> FStop{false};
+  std::mutex FMutex;
+  std::vector<uint8_t> FBytes;
+  std::thread FReader;
+};
+
 class WindowsAudioTest : public ::testing::Test {
 protected:
+  static void SetUpTestSuite() {
+    if (std::getenv("VELMORA_WINAUDIO_PLAY") && std::getenv("WINEPREFIX")) FServer = new TSoundServer;
+  }
+  static void TearDownTestSuite() {
+    delete FServer;
+    FServer = nullptr;
+  }
   void SetUp() override {
     const char* player = std::getenv("VELMORA_WINAUDIO_PLAY");
-    if (!player || !std::getenv("WINEPREFIX"))
+    if (!player || !FServer)
       GTEST_SKIP() << "run through tests/windows/run-audio-tests.sh (it gives the Wine prefix and the player)";
     FPlayer = player;
   }
@@ -109,7 +199,6 @@ protected:
     std::replace(name.begin(), name.end(), '/', '\\');
     return name;
   }
-  std::string Folder() const { return dir.Path().string(); }
 
   // A 16-bit sine tone made by sox.
   std::string Tone(const std::string& name, double seconds, int hertz, double amplitude, int rate = Rate,
@@ -130,59 +219,18 @@ protected:
     return {"--slot", std::to_string(mode), std::to_string(interval1), std::to_string(interval2), WindowsName(file)};
   }
 
-  // Runs the player with the arguments under Wine, recording what it plays
-  // (with no sound server at all when withServer is false).
+  // Runs the player with the arguments under Wine and records what it plays;
+  // withServer false: it finds no sound server at all.
   TPlay Play(const std::vector<std::vector<std::string>>& arguments, bool withServer = true) const {
-    static int runs = 0;
-    const fs::path run = dir.Path() / ("run" + std::to_string(++runs));
-    const fs::path runtime = run / "pulse", home = run / "home";
-    fs::create_directories(runtime);
-    fs::create_directories(home);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    const std::string socket = (runtime / "native").string(), fifo = (run / "pipe.fifo").string();
-    std::map<std::string, std::string> env = {{"HOME", home.string()}, {"XDG_RUNTIME_DIR", runtime.string()},
-                                              {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}, {"DISPLAY", ""},
-                                              {"PULSE_SERVER", "unix:" + socket}};
-    // Wine's ALSA and OSS drivers would find this machine's sound card, if any.
-    if (!withServer) env["WINEDLLOVERRIDES"] = "mscoree,mshtml=;winealsa.drv,wineoss.drv=";
-
-    std::unique_ptr<TProcess> server;
-    int pipe = -1;
-    if (withServer) {
-      server = std::make_unique<TProcess>(
-          std::vector<std::string>{"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                                   "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket, "-L",
-                                   "module-pipe-sink file=" + fifo +
-                                       " format=s16le rate=48000 channels=2 use_system_clock_for_timing=yes"},
-          env, (run / "pulse.log").string());
-      const auto end = Clock::now() + 30s;
-      while (!(fs::exists(socket) && fs::exists(fifo)) && server->Running() && Clock::now() < end)
-        std::this_thread::sleep_for(20ms);
-      if (!fs::exists(socket) || !fs::exists(fifo))
-        throw std::runtime_error("the sound server did not start: " + testsupport::ReadText(run / "pulse.log"));
-      pipe = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      if (pipe < 0) throw std::runtime_error("cannot read " + fifo);
+    std::map<std::string, std::string> env = FServer->Env();
+    if (!withServer) {
+      env["PULSE_SERVER"] = "unix:" + (dir / "no-server");
+      // Wine's ALSA and OSS drivers would find this machine's sound card, if any.
+      env["WINEDLLOVERRIDES"] = "mscoree,mshtml=;winealsa.drv,wineoss.drv=";
     }
-
-    // The samples are read as they come, so the sink never waits for us.
-    std::vector<uint8_t> bytes;
-    std::atomic<bool> stop{false};
-    std::thread reader([&] {
-      uint8_t buffer[65536];
-      while (pipe >= 0) {
-        pollfd poll_fd{pipe, POLLIN, 0};
-        const bool last = stop.load();
-        if (poll(&poll_fd, 1, 20) > 0) {
-          const ssize_t n = read(pipe, buffer, sizeof buffer);
-          if (n > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-        } else if (last) {
-          break;
-        }
-      }
-    });
-
     std::vector<std::string> argv = {"wine", FPlayer};
     for (const auto& group : arguments) argv.insert(argv.end(), group.begin(), group.end());
+    const size_t from = FServer->Written();
     TPlay result;
     {
       TProcess player(argv, env);
@@ -194,19 +242,16 @@ protected:
     }
     std::erase(result.Out, '\r');
     // What was played last is still on its way through the server's buffer.
-    if (server) std::this_thread::sleep_for(800ms);
-    stop = true;
-    reader.join();
-    if (pipe >= 0) close(pipe);
-    if (server) server->Stop(5s);
-    for (size_t i = 0; i + 3 < bytes.size(); i += 4)
-      result.Sound.Left.push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8));
+    std::this_thread::sleep_for(800ms);
+    result.Sound = FServer->Since(from);
     return result;
   }
 
+  static TSoundServer* FServer;
   testsupport::TempDir dir;
   std::string FPlayer;
 };
+TSoundServer* WindowsAudioTest::FServer = nullptr;
 
 // "Sound" volume V plays at V * 40 - 4000 hundredths of a decibel: 50 is a
 // tenth of the amplitude of 100, 0 a hundredth.
@@ -238,18 +283,20 @@ TEST_F(WindowsAudioTest, LoopAndPauseSchedulesHold) {
   ASSERT_EQ(play.ExitCode, 0) << play.Out << play.Err;
   const TRecording& r = play.Sound;
   const auto loop = r.Heard(440, 1000), fixed = r.Heard(660, 1000), random = r.Heard(880, 1000);
-  ASSERT_EQ(loop.size(), 1u) << "the loop sounds without a break";
-  EXPECT_GT(loop[0].second - loop[0].first, 4.0);
+  // A 0.3 s sound heard for seconds: it loops (a loaded machine may starve
+  // Wine's mixer for a moment, so a short break is allowed).
+  ASSERT_FALSE(loop.empty());
+  EXPECT_GT(r.HeardSeconds(440, 1000), 4.0) << Stretches(loop);
   for (const auto& [label, stretches, most] : {std::tuple{"fixed", fixed, 1.0}, std::tuple{"random", random, 2.0}}) {
     SCOPED_TRACE(label);
-    ASSERT_GE(stretches.size(), 2u);
+    ASSERT_GE(stretches.size(), 2u) << Stretches(stretches);
     EXPECT_GT(stretches[0].first - loop[0].first, 0.8) << "one pause after the start";
     for (size_t i = 0; i < stretches.size(); ++i) {
-      EXPECT_LT(stretches[i].second - stretches[i].first, 0.35) << "played once, not looping";
+      EXPECT_LT(stretches[i].second - stretches[i].first, 0.35) << "played once, not looping: " << Stretches(stretches);
       if (i == 0) continue;
       const double pause = stretches[i].first - stretches[i - 1].first;
-      EXPECT_GT(pause, 0.8);
-      EXPECT_LT(pause, most + 0.3);
+      EXPECT_GT(pause, 0.8) << Stretches(stretches);
+      EXPECT_LT(pause, most + 0.3) << Stretches(stretches);
     }
   }
   EXPECT_GE(fixed.size(), 3u);

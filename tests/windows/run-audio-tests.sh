@@ -29,10 +29,12 @@ mkdir -p "$dir/tmp"
 export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" TMPDIR=$dir/tmp
 export VELMORA_WINAUDIO_PLAY=$(realpath "$player")
 tests=
+keeper=
 cleanup() {
   # The test program and what it started (sound servers, Wine programs) are
   # one process group.
   [ -n "$tests" ] && kill -TERM -- "-$tests" > /dev/null 2>&1
+  [ -n "$keeper" ] && kill "$keeper" > /dev/null 2>&1
   wineserver -k > /dev/null 2>&1 || true
   wineserver -w > /dev/null 2>&1 || true
   rm -rf "$dir"
@@ -42,8 +44,13 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 wineboot -i > /dev/null 2>&1 || { echo "run-audio-tests: the Wine prefix did not start"; exit 1; }
-# Kept up between the tests' Wine programs (a cold start takes seconds).
+# Kept up between the tests' Wine programs (a cold start takes seconds), with
+# a silent player running throughout: when the last program ends Wine stops
+# its services, and starting them again stalls each later program ~10 s.
 wineserver -p
+wine "$player" --silent --seconds 86400 > /dev/null 2>&1 < /dev/null &
+keeper=$!
+disown "$keeper"
 
 set -m
 "$program" "$@" &
