@@ -12,9 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
-
+#include "CursorLook.h"
 #include "SaverFiles.h"
 #include "SaverSession.h"
 #include "TestSupport.h"
@@ -63,33 +61,6 @@ public:
 
   TPlayerFolder dir;
 };
-
-// Whether the pointer's cursor on the display shows no pixel at all.
-bool CursorInvisible(const TXSession& x) {
-  // A busy server may refuse a connection for a moment: try again a while.
-  Display* display = nullptr;
-  const auto end = Clock::now() + 5s;
-  while (!(display = XOpenDisplay(x.Display().c_str())) && Clock::now() < end) std::this_thread::sleep_for(50ms);
-  if (!display) return false;
-  bool invisible = false;
-  if (XFixesCursorImage* cursor = XFixesGetCursorImage(display)) {
-    invisible = true;
-    for (int i = 0; i < cursor->width * cursor->height; ++i)
-      if (cursor->pixels[i] >> 24) invisible = false;
-    XFree(cursor);
-  }
-  XCloseDisplay(display);
-  return invisible;
-}
-
-bool CursorInvisibleWithin(const TXSession& x, std::chrono::milliseconds timeout) {
-  const auto end = Clock::now() + timeout;
-  while (!CursorInvisible(x)) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
 
 struct TFullScreenCase {
   const char* Name;

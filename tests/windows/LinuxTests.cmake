@@ -8,6 +8,18 @@ add_test(NAME WindowsRenderMatchesLinux
 set_tests_properties(WindowsCoreTests WindowsRenderMatchesLinux PROPERTIES
   SKIP_RETURN_CODE 77 LABELS "windows" TIMEOUT 1800 RUN_SERIAL TRUE)
 
+# The Windows player under Wine: savers packed with it, looked at by
+# screenshots and driven by xdotool (skipped without it or without Wine).
+# The cursor over the saver is read through XFixes.
+pkg_check_modules(WINDOWS_TEST_XFIXES REQUIRED IMPORTED_TARGET x11 xfixes)
+add_executable(test_windows_saver ${CMAKE_CURRENT_LIST_DIR}/SaverUnderWineTest.cpp)
+velmora_test_program(test_windows_saver)
+target_link_libraries(test_windows_saver PRIVATE velmora_test_support GTest::gtest GTest::gtest_main
+  PkgConfig::WINDOWS_TEST_XFIXES)
+target_compile_definitions(test_windows_saver PRIVATE VELMORA_WINDOWS_BUILD="${VELMORA_WINDOWS_BUILD}")
+add_dependencies(test_windows_saver velmora-tool)
+velmora_discover_tests(test_windows_saver "windows")
+
 # The Windows engine's sound under Wine, recorded through a PulseAudio server
 # (run-audio-tests.sh gives the Wine prefix; skipped without the Windows build,
 # Wine or PulseAudio).
