@@ -6,6 +6,8 @@
 // where there is none either, the saver plays silently.
 #include <windows.h>
 
+#include <mmsystem.h>
+
 #include <dsound.h>
 
 #include <array>

@@ -1,8 +1,13 @@
 #include "winaudio/TWinSaverAudio.h"
 
+#include "winaudio/TDirectSoundEffect.h"
+#include "winaudio/TMciMusic.h"
+
+#undef PlaySound  // the scene's member, not <mmsystem.h>'s macro
+
 namespace velmora {
 
-TWinSaverAudio::TWinSaverAudio(HWND Owner, bool Silent, TPump Pump)
+TWinSaverAudio::TWinSaverAudio(HWND__* Owner, bool Silent, TPump Pump)
     : FPump(std::move(Pump)),
       FSoundEffect(std::make_unique<TDirectSoundEffect>(Owner, Silent)),
       FMediaPlayer(std::make_unique<TMciMusic>([this] { MediaPlayerNotify(); })) {}

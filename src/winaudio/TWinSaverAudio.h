@@ -3,17 +3,24 @@
 // music through TMciMusic. Each effect's start lets the host handle what is
 // pending, so that a key pressed while sounds start still closes it at once;
 // the music's end arrives among those messages and starts it again.
-#include <windows.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "scene/TSceneAudio.h"
-#include "winaudio/TDirectSoundEffect.h"
-#include "winaudio/TMciMusic.h"
+
+// <mmsystem.h> defines PlaySound as a macro, which would rename the scene's
+// member wherever both are seen.
+#ifdef PlaySound
+#undef PlaySound
+#endif
+
+struct HWND__;
 
 namespace velmora {
+
+class TDirectSoundEffect;
+class TMciMusic;
 
 class TWinSaverAudio final : public TSceneAudio {
 public:
@@ -23,7 +30,7 @@ public:
   // Starts the effects' devices (none when Silent) for the Owner window (the
   // desktop when null) and the music player. Make it on the thread that
   // handles the host's messages.
-  TWinSaverAudio(HWND Owner, bool Silent, TPump Pump);
+  TWinSaverAudio(HWND__* Owner, bool Silent, TPump Pump);
   ~TWinSaverAudio() override;
 
   void SetSoundVolume(int32_t Volume) override;

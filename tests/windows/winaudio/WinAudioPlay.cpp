@@ -19,6 +19,7 @@
 #include "platform/TRandom.h"
 #include "project/SoundSlot.h"
 #include "scene/TSoundSchedule.h"
+#include "winaudio/TDirectSoundEffect.h"
 #include "winaudio/TWaveFile.h"
 #include "winaudio/TWinSaverAudio.h"
 
