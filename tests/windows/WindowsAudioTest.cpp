@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "TProcess.h"
+#include "TXSession.h"
 #include "TestSupport.h"
 
 using testsupport::TProcess;
@@ -102,19 +103,24 @@ struct TPlay {
   TRecording Sound;
 };
 
-// The sound server every run plays to (one for all: Wine stalls for seconds
-// when each run has a server of its own), and what its pipe sink wrote,
-// read as it comes so the sink never waits for us.
+// What every run shares: an X server, the sound server it plays to and what
+// the server's pipe sink wrote (read as it comes, so the sink never waits for
+// us), and a silent player kept running throughout: when the last Wine
+// program ends Wine stops its services, and starting them again stalls each
+// later program for about ten seconds.
 class TSoundServer {
 public:
-  TSoundServer() {
+  TSoundServer(const std::string& player) {
     const fs::path runtime = FDir.Path() / "pulse", home = FDir.Path() / "home";
     fs::create_directories(runtime);
     fs::create_directories(home);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     FSocket = (runtime / "native").string();
     const std::string fifo = FDir / "pipe.fifo";
-    FEnv = {{"HOME", home.string()}, {"XDG_RUNTIME_DIR", runtime.string()}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    FX = std::make_unique<testsupport::TXSession>(640, 480, false, FDir.Path().string());
+    FEnv = FX->Env();
+    FEnv["HOME"] = home.string();
+    FEnv["XDG_RUNTIME_DIR"] = runtime.string();
     FServer = std::make_unique<TProcess>(
         std::vector<std::string>{"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "-L",
                                  "module-native-protocol-unix auth-anonymous=1 socket=" + FSocket, "-L",
@@ -138,15 +144,19 @@ public:
         if (n > 0) FBytes.insert(FBytes.end(), buffer, buffer + n);
       }
     });
+    FKeeper = std::make_unique<TProcess>(std::vector<std::string>{"wine", player, "--silent", "--seconds", "86400"},
+                                         Env(), "/dev/null");
   }
   ~TSoundServer() {
+    FKeeper->Stop(5s);
     FStop = true;
     FReader.join();
     close(FPipe);
     FServer->Stop(5s);
   }
 
-  // What a Wine program needs to play to this server.
+  testsupport::TXSession& X() { return *FX; }
+  // What a Wine program needs to show its windows and play to this server.
   std::map<std::string, std::string> Env() const {
     auto env = FEnv;
     env["PULSE_SERVER"] = "unix:" + FSocket;
@@ -156,17 +166,19 @@ public:
     std::lock_guard lock(FMutex);
     return FBytes.size();
   }
-  // The left channel of what was written from byte offset from on.
-  TRecording Since(size_t from) {
+  // The left channel of what was written from byte offset from (up to to).
+  TRecording Since(size_t from, size_t to = SIZE_MAX) {
     std::lock_guard lock(FMutex);
     TRecording r;
-    for (size_t i = from - from % 4; i + 3 < FBytes.size(); i += 4)
+    for (size_t i = from - from % 4; i + 3 < std::min(to, FBytes.size()); i += 4)
       r.Left.push_back(static_cast<int16_t>(FBytes[i] | FBytes[i + 1] << 8));
     return r;
   }
 
 private:
   testsupport::TempDir FDir;
+  std::unique_ptr<testsupport::TXSession> FX;
+  std::unique_ptr<TProcess> FKeeper;
   std::string FSocket;
   std::map<std::string, std::string> FEnv;
   std::unique_ptr<TProcess> FServer;
@@ -180,7 +192,8 @@ private:
 class WindowsAudioTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    if (std::getenv("VELMORA_WINAUDIO_PLAY") && std::getenv("WINEPREFIX")) FServer = new TSoundServer;
+    const char* player = std::getenv("VELMORA_WINAUDIO_PLAY");
+    if (player && std::getenv("WINEPREFIX")) FServer = new TSoundServer(player);
   }
   static void TearDownTestSuite() {
     delete FServer;
@@ -441,6 +454,48 @@ TEST_F(WindowsAudioTest, WaveFilesAreReadAsABufferTakesThem) {
       EXPECT_EQ(out.rfind(WindowsName(file) + expected, 0), 0u) << out;
       EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     }
+  }
+}
+
+// The Windows saver as a person hears it: a saver packed with the Windows
+// engine, with a looping sound at "Sound" volume 50 and MP3 music, played full
+// screen under Wine: both are heard, the sound at a tenth of its amplitude,
+// and both stop when a key closes the saver.
+TEST_F(WindowsAudioTest, TheSaverPlaysItsSoundAndMusicUntilAKeyClosesIt) {
+  const char* engine = std::getenv("VELMORA_WINDOWS_ENGINE");
+  if (!engine || !fs::exists(engine)) GTEST_SKIP() << "no StandAloneScr.exe in the Windows build";
+  const std::string scene = dir / "scene";
+  fs::create_directories(scene);
+  Tone("scene/loop.wav", 0.4, 440, 0.5);
+  Shell("/usr/bin/convert -size 320x200 xc:'#3060A0' " + Quote(scene + "/background.png"));
+  testsupport::WriteText(scene + "/Lake.ini", "[Scene]\nTitle=Loud Lake\nBackground=background.png\n\n"
+                                              "[Sound1]\nFile=loop.wav\nPlayMode=0\n");
+  const std::string tool = Quote(testsupport::ToolPath());
+  Shell(tool + " make-project " + Quote(scene + "/Lake.ini") + " --out " + Quote(scene + "/Lake.zqp"));
+  Shell(tool + " pack " + Quote(scene + "/Lake.zqp") + " --engine " + Quote(engine) + " --music " +
+        Quote(Mp3Tone("music.mp3", 2.0, 880)) + " --sound-volume 50 --out " + Quote(dir / "Lake.scr"));
+
+  const size_t from = FServer->Written();
+  TProcess saver({"wine", dir / "Lake.scr", "/S"}, FServer->Env(), dir / "saver.log");
+  const auto heard = [&] {
+    const TRecording r = FServer->Since(from);
+    return r.HeardSeconds(440, 800) > 1.0 && r.HeardSeconds(880, 800) > 1.0;
+  };
+  const auto end = Clock::now() + 90s;
+  while (!heard() && saver.Running() && Clock::now() < end) std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(saver.Running()) << testsupport::ReadText(dir / "saver.log");
+  FServer->X().Run("xdotool key space");
+  EXPECT_EQ(saver.WaitExit(60s), 0) << testsupport::ReadText(dir / "saver.log");
+  const size_t closed = FServer->Written();
+  std::this_thread::sleep_for(1500ms);
+
+  const TRecording playing = FServer->Since(from, closed), after = FServer->Since(closed);
+  EXPECT_GT(playing.HeardSeconds(880, 800), 1.0) << "the music";
+  EXPECT_NEAR(20 * std::log10(playing.SteadyLevel(440) / 16384), -20, 0.2) << "the sound at volume 50";
+  // Once what was under way has come through the server: silence.
+  for (double t = 0.8; t + 0.05 < after.Seconds(); t += 0.05) {
+    EXPECT_LT(after.Level(440, t), 30) << t;
+    EXPECT_LT(after.Level(880, t), 30) << t;
   }
 }
 

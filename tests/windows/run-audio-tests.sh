@@ -17,7 +17,7 @@ if [ ! -f "$player" ]; then
   echo "run-audio-tests: skipped: no $player (make windows builds it)"
   exit 77
 fi
-for tool in wine wineserver pulseaudio; do
+for tool in wine wineserver pulseaudio Xvfb xdotool; do
   if ! command -v $tool > /dev/null; then
     echo "run-audio-tests: skipped: $tool is not installed (scripts/install-deps.sh --windows)"
     exit 77
@@ -28,13 +28,12 @@ dir=$(mktemp -d "${TMPDIR:-/tmp}/velmora-wine-audio-XXXXXX")
 mkdir -p "$dir/tmp"
 export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" TMPDIR=$dir/tmp
 export VELMORA_WINAUDIO_PLAY=$(realpath "$player")
+export VELMORA_WINDOWS_ENGINE=$(realpath "$build")/StandAloneScr.exe
 tests=
-keeper=
 cleanup() {
   # The test program and what it started (sound servers, Wine programs) are
   # one process group.
   [ -n "$tests" ] && kill -TERM -- "-$tests" > /dev/null 2>&1
-  [ -n "$keeper" ] && kill "$keeper" > /dev/null 2>&1
   wineserver -k > /dev/null 2>&1 || true
   wineserver -w > /dev/null 2>&1 || true
   rm -rf "$dir"
@@ -44,13 +43,10 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 wineboot -i > /dev/null 2>&1 || { echo "run-audio-tests: the Wine prefix did not start"; exit 1; }
-# Kept up between the tests' Wine programs (a cold start takes seconds), with
-# a silent player running throughout: when the last program ends Wine stops
-# its services, and starting them again stalls each later program ~10 s.
+# Without a window manager a window that closes would stall for 2 s.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1
+# Kept up between the tests' Wine programs (a cold start takes seconds).
 wineserver -p
-wine "$player" --silent --seconds 86400 > /dev/null 2>&1 < /dev/null &
-keeper=$!
-disown "$keeper"
 
 set -m
 "$program" "$@" &
