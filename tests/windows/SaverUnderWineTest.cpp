@@ -82,12 +82,14 @@ protected:
 
   // A still scene (a flat background and a soft-edged PNG: frames that do not
   // change, and no JPEG content that another decoder would round otherwise),
-  // packed with the Windows engine as Still.scr and Still.exe.
-  void MakeSaver() {
-    const std::string scene = dir / "scene";
+  // its background Width x Height, packed with the Windows engine as
+  // NAME.scr and NAME.exe.
+  void MakeSaver(const std::string& name = "Still", int width = 320, int height = 200) {
+    const std::string scene = dir / ("scene-" + name);
     fs::create_directories(scene);
-    ASSERT_EQ(testsupport::Run("cd " + Quoted(scene) +
-                               " && /usr/bin/convert -size 320x200 xc:'#3060A0' background.png"
+    ASSERT_EQ(testsupport::Run("cd " + Quoted(scene) + " && /usr/bin/convert -size " + std::to_string(width) + "x" +
+                               std::to_string(height) +
+                               " xc:'#3060A0' background.png"
                                " && /usr/bin/convert -size 60x40 radial-gradient:'#FFE040'-'#FFE04000' sun.png")
                   .ExitCode,
               0);
@@ -100,18 +102,18 @@ protected:
                   .ExitCode,
               0);
     ASSERT_EQ(testsupport::Run(Quoted(tool) + " pack " + Quoted(scene + "/Still.zqp") + " --engine " +
-                               Quoted(engine.string()) + " --out " + Quoted(dir / "Still.scr") +
+                               Quoted(engine.string()) + " --out " + Quoted(dir / (name + ".scr")) +
                                " --exe >/dev/null 2>&1")
                   .ExitCode,
               0);
   }
 
-  // velmora-tool's frame of Still.scr with these options.
-  TRgb Rendered(const std::string& options) const {
+  // velmora-tool's frame of a saver with these options.
+  TRgb Rendered(const std::string& options, const std::string& saverFile = "Still.scr") const {
     const std::string out = dir / "render";
     fs::remove_all(out);
     const testsupport::CommandResult r = testsupport::Run(Quoted(testsupport::ToolPath()) + " render " +
-                                                          Quoted(dir / "Still.scr") + " --frames 1 --out " +
+                                                          Quoted(dir / saverFile) + " --frames 1 --out " +
                                                           Quoted(out) + " " + options + " 2>&1");
     EXPECT_EQ(r.ExitCode, 0) << r.Output;
     return ReadRgb(out + "/frame-0001.png", dir.Path().string());
@@ -214,16 +216,21 @@ TEST_F(SaverUnderWineTest, FullScreenShowsTheRenderedFrameAsTheSettingsAsk) {
 
 // One player at a time: a second start ends at once while one plays; the
 // first five moves are ignored and a slow drift of 2-pixel steps does not end
-// the saver; a click, or a jump of 3 pixels, does.
+// the saver; a click, or a jump of 3 pixels, does, and so does the end of the
+// session; each leaves nothing behind.
 TEST_F(SaverUnderWineTest, SecondStartEndsAtOnceAndTheInputRulesHold) {
   const TRgb expected = Rendered("--size 800x600 --stretch");
   struct TCase {
     const char* Name;
     std::vector<std::vector<int>> Moves;  // after four far moves
     const char* Command;                  // then
+    bool InThePrefix;                     // a Wine command, else one on the display
   } cases[] = {
-      {"a drift, then a click", {{100, 100}, {102, 100}, {104, 102}, {104, 104}, {102, 106}}, "xdotool click 1"},
-      {"a 3-pixel jump", {{100, 100}, {102, 100}, {102, 103}}, ""},
+      {"a drift, then a click", {{100, 100}, {102, 100}, {104, 102}, {104, 104}, {102, 106}}, "xdotool click 1", false},
+      {"a 3-pixel jump", {{100, 100}, {102, 100}, {102, 103}}, "", false},
+      // The end of the session (WM_QUERYENDSESSION, WM_ENDSESSION), after
+      // which the system ends every program: the files go before that.
+      {"the session ends", {}, "wineboot --end-session", true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -241,7 +248,8 @@ TEST_F(SaverUnderWineTest, SecondStartEndsAtOnceAndTheInputRulesHold) {
     if (*c.Command) {
       std::this_thread::sleep_for(500ms);
       EXPECT_TRUE(saver->Running()) << "a slow drift ended the saver" << Log();
-      x->Run(c.Command);
+      if (c.InThePrefix) Wine(c.Command);
+      else x->Run(c.Command);
     }
     EXPECT_EQ(saver->WaitExit(60s), 0) << Log();
     EXPECT_TRUE(TempEntries().empty()) << testing::PrintToString(TempEntries());
@@ -251,7 +259,8 @@ TEST_F(SaverUnderWineTest, SecondStartEndsAtOnceAndTheInputRulesHold) {
 // The ".exe" copy: a captioned window centred on the screen whose client area
 // is the picture's size and shows the picture; keys and clicks do not end it;
 // dragging its corner stretches the frame as render --window does; its close
-// button ends it, leaving nothing behind.
+// button ends it, leaving nothing behind. A picture larger than the screen
+// gets a window fitted to it.
 TEST_F(SaverUnderWineTest, ProgramCopyPlaysInACentredWindowThatStretches) {
   Start("Still.exe", {});
   const int left = (ScreenWidth - 320) / 2, top = (ScreenHeight - 200) / 2;
@@ -280,6 +289,31 @@ TEST_F(SaverUnderWineTest, ProgramCopyPlaysInACentredWindowThatStretches) {
 
   // The close button, at the right end of the title bar.
   x->Run("xdotool mousemove " + std::to_string(X + width + 100 - 15) + " " + std::to_string(Y + 12) + " click 1");
+  EXPECT_EQ(saver->WaitExit(60s), 0) << Log();
+  EXPECT_TRUE(TempEntries().empty()) << testing::PrintToString(TempEntries());
+
+  // A picture wider than the screen: the largest client area of its
+  // proportions whose window, frame and all, fits the screen (Wine without a
+  // window manager has no taskbar: the work area is the screen), centred.
+  const int frameLeft = left - X, frameTop = top - Y;
+  const int frameRight = X + width - (left + 320), frameBottom = Y + height - (top + 200);
+  const int roomWidth = ScreenWidth - frameLeft - frameRight, roomHeight = ScreenHeight - frameTop - frameBottom;
+  const int fittedWidth = roomWidth, fittedHeight = 500 * roomWidth / 1000;
+  ASSERT_LE(fittedHeight, roomHeight);
+  MakeSaver("Big", 1000, 500);
+  Start("Big.exe", {});
+  const std::string size = std::to_string(fittedWidth) + "x" + std::to_string(fittedHeight);
+  EXPECT_EQ(ScreenUntilEqual(Rendered("--window " + size + " --stretch", "Big.scr"),
+                             size + "+" + std::to_string(frameLeft) + "+" +
+                                 std::to_string(frameTop + (roomHeight - fittedHeight) / 2)),
+            0)
+      << Log();
+  ASSERT_TRUE(WindowGeometry(X, Y, width, height)) << "no window named " << Title << Log();
+  EXPECT_EQ(X, 0);
+  EXPECT_EQ(width, ScreenWidth);
+  EXPECT_GE(Y, 0);
+  EXPECT_LE(Y + height, ScreenHeight);
+  x->Run("xdotool mousemove " + std::to_string(X + width - 15) + " " + std::to_string(Y + 12) + " click 1");
   EXPECT_EQ(saver->WaitExit(60s), 0) << Log();
   EXPECT_TRUE(TempEntries().empty()) << testing::PrintToString(TempEntries());
 }
