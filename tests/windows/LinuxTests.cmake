@@ -8,6 +8,16 @@ add_test(NAME WindowsRenderMatchesLinux
 set_tests_properties(WindowsCoreTests WindowsRenderMatchesLinux PROPERTIES
   SKIP_RETURN_CODE 77 LABELS "windows" TIMEOUT 1800 RUN_SERIAL TRUE)
 
+# The Windows dialog, "/P" and "/A" under Wine and Xvfb (WinConfigTest.cpp),
+# each test in a Wine prefix of its own; skipped without the Windows build.
+add_executable(test_winconfig ${CMAKE_CURRENT_LIST_DIR}/WinConfigTest.cpp)
+velmora_test_program(test_winconfig)
+target_link_libraries(test_winconfig PRIVATE velmora_scene velmora_test_support GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_winconfig PRIVATE VELMORA_WINDOWS_BUILD="${VELMORA_WINDOWS_BUILD}"
+  WINCONFIG_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}")
+gtest_discover_tests(test_winconfig DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS windows TIMEOUT 900 RUN_SERIAL TRUE)
+
 # The Windows player under Wine: savers packed with it, looked at by
 # screenshots and driven by xdotool (skipped without it or without Wine).
 # The cursor over the saver is read through XFixes.
