@@ -8,7 +8,8 @@ Installs the Debian packages the build and the tests need (apt-get, as root or
 through sudo), only those that are missing.
 
   --windows  only what the Windows build and its tests under Wine need
-             (MinGW-w64 with POSIX threads, its zlib, Wine)
+             (MinGW-w64 with POSIX threads, its zlib, Wine, and for the
+             sound tests PulseAudio and GStreamer's decoders)
   --help     this text"
 windows=0
 case "${1-}" in
@@ -57,8 +58,11 @@ PACKAGES=(
 # std::mutex; its metapackage and -win32 variant would switch the default
 # compiler to it, so they are never named here), its zlib, and Wine to run the
 # programs and their tests. GoogleTest comes from the sources of googletest.
+# The sound tests record what Wine plays through a PulseAudio server; Wine's
+# MCI plays MP3 through GStreamer's decoders (base and good plugins).
 WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64
+  pulseaudio gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 if [ "$windows" -eq 1 ]; then
   PACKAGES=("${WINDOWS_PACKAGES[@]}")

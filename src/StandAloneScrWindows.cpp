@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "scene/TSceneAudio.h"
 #include "startup/TCommandLine.h"
 #include "startup/TInstanceGuard.h"
+#include "winaudio/TWinSaverAudio.h"
 #include "winconfig/WindowsModes.h"
 #include "winsaver/TfmStndAlneScr.h"
 
@@ -32,8 +34,10 @@ std::vector<std::string> Arguments() {
   return arguments;
 }
 
-// The saver's sound: none yet, the scene plays silently.
-std::unique_ptr<TSceneAudio> MakeAudio(HWND /*Window*/) { return nullptr; }
+// The saver's sound: effects through DirectSound, music through MCI.
+std::unique_ptr<TSceneAudio> MakeAudio(HWND Window, std::function<bool()> Pump) {
+  return std::make_unique<TWinSaverAudio>(Window, false, std::move(Pump));
+}
 
 int RunSaver(const std::string& ownFile, const std::vector<std::string>& arguments, TInstanceGuard& guard) {
   TSaverStart start;

@@ -5,6 +5,12 @@
 #include <cstdint>
 #include <string>
 
+// Windows' <mmsystem.h> defines PlaySound as a macro, which would rename the
+// member below wherever both are seen.
+#ifdef PlaySound
+#undef PlaySound
+#endif
+
 namespace velmora {
 
 class TSceneAudio {

@@ -98,7 +98,7 @@ void TfmStndAlneScr::FormCreate() {
 // project read, the user's settings, the window placed, the scene scaled to
 // it, then the music, the engine and the first sounds; last the window shown.
 void TfmStndAlneScr::FormShow() {
-  if (FStart.MakeAudio) FAudio = FStart.MakeAudio(FWindow);
+  if (FStart.MakeAudio) FAudio = FStart.MakeAudio(FWindow, [this] { return ProcessMessages(); });
 
   const std::string container = TCommandLine::ContainerFile(FStart.OwnFile, FStart.Arguments);
   if (container.empty()) throw std::runtime_error("no saver file given (usage: StandAloneScr.exe FILE.scr)");
@@ -206,6 +206,22 @@ void TfmStndAlneScr::AppIdle() {
     FPresenter->RequestWhole();
     if (FTag != -1) ::WaitMessage();
   }
+}
+
+// What a sound's start does: every pending message is handled, so a key
+// pressed meanwhile closes the saver at once. False once it has closed (the
+// rest of the frame is then dropped); a WM_QUIT is left for the loop.
+bool TfmStndAlneScr::ProcessMessages() {
+  MSG message{};
+  while (FTag != -1 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      ::PostQuitMessage(int(message.wParam));
+      return false;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  return FTag != -1;
 }
 
 void TfmStndAlneScr::PresentFrame() {

@@ -32,7 +32,8 @@ struct TSaverStart {
   // error box is shown, so that the box keeps no other saver from starting.
   TInstanceGuard* Guard = nullptr;
   // Makes the sound for the saver's window; none plays the scene silently.
-  std::function<std::unique_ptr<TSceneAudio>(HWND Window)> MakeAudio;
+  // Pump handles the window's pending messages and is false once it closed.
+  std::function<std::unique_ptr<TSceneAudio>(HWND Window, std::function<bool()> Pump)> MakeAudio;
 };
 
 class TfmStndAlneScr {
@@ -58,6 +59,7 @@ private:
   TSceneSettings ReadSettings(const std::string& Container) const;
   void PlaceWindow(int& Width, int& Height);
   void AppIdle();
+  bool ProcessMessages();
   void PresentFrame();
   void FormResize(int Width, int Height);
   void Close();

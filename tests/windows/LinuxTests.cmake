@@ -29,3 +29,13 @@ target_link_libraries(test_windows_saver PRIVATE velmora_test_support GTest::gte
 target_compile_definitions(test_windows_saver PRIVATE VELMORA_WINDOWS_BUILD="${VELMORA_WINDOWS_BUILD}")
 add_dependencies(test_windows_saver velmora-tool)
 velmora_discover_tests(test_windows_saver "windows")
+
+# The Windows engine's sound under Wine, recorded through a PulseAudio server
+# (run-audio-tests.sh gives the Wine prefix; skipped without the Windows build,
+# Wine or PulseAudio).
+add_executable(test_windows_audio ${CMAKE_CURRENT_LIST_DIR}/WindowsAudioTest.cpp)
+velmora_test_program(test_windows_audio)
+target_link_libraries(test_windows_audio PRIVATE velmora_test_support GTest::gtest GTest::gtest_main)
+add_test(NAME WindowsSound
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-audio-tests.sh ${VELMORA_WINDOWS_BUILD} $<TARGET_FILE:test_windows_audio>)
+set_tests_properties(WindowsSound PROPERTIES SKIP_RETURN_CODE 77 LABELS "windows;audio" TIMEOUT 900 RUN_SERIAL TRUE)

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs the Windows engine's sound tests (test_windows_audio, a Linux program)
+# against a Windows build: each test starts build-windows/tests/winaudio-play.exe
+# under Wine while a PulseAudio server of its own records what Wine plays. The
+# Wine prefix, the sound servers and every file live in one temporary folder
+# that is removed afterwards, with the wineserver stopped, however the run ends.
+# Exit 0 when every test passes, 1 when one fails, 77 (skipped) when the
+# Windows build, Wine or PulseAudio is missing.
+#   tests/windows/run-audio-tests.sh BUILD_WINDOWS TEST_PROGRAM [gtest options...]
+set -uo pipefail
+
+build=${1:-build-windows}
+program=${2:?the test program}
+shift 2 || true
+player=$build/tests/winaudio-play.exe
+if [ ! -f "$player" ]; then
+  echo "run-audio-tests: skipped: no $player (make windows builds it)"
+  exit 77
+fi
+for tool in wine wineserver pulseaudio Xvfb xdotool; do
+  if ! command -v $tool > /dev/null; then
+    echo "run-audio-tests: skipped: $tool is not installed (scripts/install-deps.sh --windows)"
+    exit 77
+  fi
+done
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/velmora-wine-audio-XXXXXX")
+mkdir -p "$dir/tmp"
+export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" TMPDIR=$dir/tmp
+export VELMORA_WINAUDIO_PLAY=$(realpath "$player")
+export VELMORA_WINDOWS_ENGINE=$(realpath "$build")/StandAloneScr.exe
+tests=
+cleanup() {
+  # The test program and what it started (sound servers, Wine programs) are
+  # one process group.
+  [ -n "$tests" ] && kill -TERM -- "-$tests" > /dev/null 2>&1
+  wineserver -k > /dev/null 2>&1 || true
+  wineserver -w > /dev/null 2>&1 || true
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+wineboot -i > /dev/null 2>&1 || { echo "run-audio-tests: the Wine prefix did not start"; exit 1; }
+# Without a window manager a window that closes would stall for 2 s.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1
+# Kept up between the tests' Wine programs (a cold start takes seconds).
+wineserver -p
+
+set -m
+"$program" "$@" &
+tests=$!
+wait $tests
+code=$?
+tests=
+exit $code
