@@ -7,4 +7,8 @@ namespace velmora {
 // The full path of the running executable; empty when the system cannot tell.
 std::string ExecutablePath();
 
+// The characters that end a folder in a path of this system: "/" on POSIX,
+// "\\" and "/" on Windows.
+const char* PathSeparators();
+
 }  // namespace velmora

@@ -38,10 +38,7 @@ constexpr int SignalLookMs = 100;
 
 bool CloseRequested() { return GCloseRequested != 0; }
 
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string FileNameOf(const std::string& path) { return TCommandLine::FileNameOf(path); }
 
 // Messages of the object list go to stderr, each one once.
 void TellOnce(const std::string& message) {
@@ -73,15 +70,11 @@ void TfmStndAlneScr::RequestClose() { GCloseRequested = 1; }
 bool TfmStndAlneScr::IsWindowedMode(const TSaverStart& Start) {
   if (Start.HackWindow) return false;
   if (std::find(Start.Arguments.begin(), Start.Arguments.end(), "--window") != Start.Arguments.end()) return true;
-  const std::string first = Start.Arguments.empty() ? std::string() : Start.Arguments[0];
-  return TCommandLine::UpperExtension(first) != ".SCR" &&
-         TCommandLine::UpperExtension(Start.ProgramPath) == ".EXE";
+  return TCommandLine::WindowedByName(Start.ProgramPath, Start.Arguments);
 }
 
 std::string TfmStndAlneScr::ContainerFile(const TSaverStart& Start) {
-  if (FileNameOf(Start.OwnFile) == "StandAloneScr.exe")
-    return Start.Arguments.empty() ? std::string() : Start.Arguments[0];
-  return Start.OwnFile;
+  return TCommandLine::ContainerFile(Start.OwnFile, Start.Arguments);
 }
 
 int TfmStndAlneScr::Run() {
@@ -130,6 +123,7 @@ bool TfmStndAlneScr::StartVideo() {
 void TfmStndAlneScr::FormCreate() {
   FWindowedMode = IsWindowedMode(FStart);
   FHackMode = FStart.HackWindow.has_value();
+  FInput = TInputRules(FWindowedMode);
   const char* timing = std::getenv("VELMORA_TIMING");
   FTiming.On = timing && *timing && std::string(timing) != "0";
   FTiming.StartMs = NowMs();
@@ -184,8 +178,7 @@ void TfmStndAlneScr::FormShow() {
     SDL_ShowCursor(SDL_DISABLE);
     FCursorHidden = true;
   }
-  FLastMouseX = -1;
-  FLastMouseY = -1;
+  FInput.ForgetPosition();
   // A sound's start handles pending events: the saver may close right here.
   const bool running = FRunner->Start();
   Mark("engine prepared");
@@ -265,19 +258,14 @@ void TfmStndAlneScr::FitFrameToWorkArea() {
   }
   if (top == 0 && left == 0 && bottom == 0 && right == 0) return;
   FFitPending = false;
-  int x = 0, y = 0, width = 0, height = 0;
-  SDL_GetWindowPosition(FWindow, &x, &y);
-  SDL_GetWindowSize(FWindow, &width, &height);
-  if (x - left >= area.x && y - top >= area.y && x + width + right <= area.x + area.w &&
-      y + height + bottom <= area.y + area.h)
+  TScreenRect client;
+  SDL_GetWindowPosition(FWindow, &client.X, &client.Y);
+  SDL_GetWindowSize(FWindow, &client.Width, &client.Height);
+  const TScreenRect fitted = FitToWorkArea(client, {left, top, right, bottom}, {area.x, area.y, area.w, area.h});
+  if (fitted.X == client.X && fitted.Y == client.Y && fitted.Width == client.Width && fitted.Height == client.Height)
     return;
-  const int roomWidth = std::max(1, area.w - left - right);
-  const int roomHeight = std::max(1, area.h - top - bottom);
-  const TFrameSize size = width > roomWidth || height > roomHeight ? FitWithin(width, height, roomWidth, roomHeight)
-                                                                    : TFrameSize{width, height};
-  SDL_SetWindowSize(FWindow, size.Width, size.Height);
-  SDL_SetWindowPosition(FWindow, area.x + left + (roomWidth - size.Width) / 2,
-                        area.y + top + (roomHeight - size.Height) / 2);
+  SDL_SetWindowSize(FWindow, fitted.Width, fitted.Height);
+  SDL_SetWindowPosition(FWindow, fitted.X, fitted.Y);
   FormResize();
 }
 
@@ -426,28 +414,15 @@ void TfmStndAlneScr::HandleEvent(const SDL_Event& event) {
 }
 
 void TfmStndAlneScr::FormKeyDown() {
-  if (!FWindowedMode) Close();
+  if (FInput.KeyDown()) Close();
 }
 
 void TfmStndAlneScr::FormMouseDown() {
-  if (!FWindowedMode) Close();
+  if (FInput.MouseDown()) Close();
 }
 
-// Each move is compared with the previous one: a jump of more than 2 pixels
-// along either axis closes the saver, a slow drift does not. The first five
-// moves (the pointer entering the new window among them) are ignored.
 void TfmStndAlneScr::FormMouseMove(int X, int Y) {
-  if (FWindowedMode) return;
-  if (FMoveSkip > 0) {
-    --FMoveSkip;
-    return;
-  }
-  if (FLastMouseX == -1) FLastMouseX = X;
-  if (FLastMouseY == -1) FLastMouseY = Y;
-  const bool jump = std::abs(X - FLastMouseX) > 2 || std::abs(Y - FLastMouseY) > 2;
-  FLastMouseX = X;
-  FLastMouseY = Y;
-  if (jump) Close();
+  if (FInput.MouseMove(X, Y)) Close();
 }
 
 // Windowed: the frame is stretched over the window's new size.

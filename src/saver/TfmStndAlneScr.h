@@ -23,6 +23,7 @@
 #include "saver/TFramePresenter.h"
 #include "x11/THackWindow.h"
 #include "saver/TSaverAudio.h"
+#include "scene/TInputRules.h"
 #include "scene/TSceneRunner.h"
 #include "startup/TInstanceGuard.h"
 
@@ -115,9 +116,7 @@ private:
   bool FVideoStarted = false;
   // -1 once the window has closed: the rest of a frame is then dropped.
   int FTag = 0;
-  int32_t FLastMouseX = -1;
-  int32_t FLastMouseY = -1;
-  int32_t FMoveSkip = 5;
+  TInputRules FInput{false};
   bool FFirstFrame = true;
 
   // VELMORA_TIMING=1: the time of the first frame and where the frames' time

@@ -19,6 +19,18 @@ TFrameSize FitWithin(int Width, int Height, int AreaWidth, int AreaHeight) {
   return {std::max(1, int(int64_t(Width) * AreaHeight / Height)), std::max(1, AreaHeight)};
 }
 
+TScreenRect FitToWorkArea(const TScreenRect& Client, const TWindowFrame& Frame, const TScreenRect& WorkArea) {
+  if (Client.X - Frame.Left >= WorkArea.X && Client.Y - Frame.Top >= WorkArea.Y &&
+      Client.X + Client.Width + Frame.Right <= WorkArea.X + WorkArea.Width &&
+      Client.Y + Client.Height + Frame.Bottom <= WorkArea.Y + WorkArea.Height)
+    return Client;
+  const int roomWidth = std::max(1, WorkArea.Width - Frame.Left - Frame.Right);
+  const int roomHeight = std::max(1, WorkArea.Height - Frame.Top - Frame.Bottom);
+  const TFrameSize size = FitWithin(Client.Width, Client.Height, roomWidth, roomHeight);
+  return {WorkArea.X + Frame.Left + (roomWidth - size.Width) / 2, WorkArea.Y + Frame.Top + (roomHeight - size.Height) / 2,
+          size.Width, size.Height};
+}
+
 void StretchIntoWindow(const TBitmap32& Frame, TBitmap32& WindowBitmap) {
   if (Frame.Empty() || WindowBitmap.Empty()) return;
   Frame.DrawTo(WindowBitmap, WindowBitmap.BoundsRect(), Frame.BoundsRect());

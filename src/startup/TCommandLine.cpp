@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "os/OwnPath.h"
 #include "platform/TIniDocument.h"
 
 namespace velmora {
@@ -16,8 +17,23 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
+std::string TCommandLine::FileNameOf(const std::string& Path) {
+  const size_t slash = Path.find_last_of(PathSeparators());
+  return slash == std::string::npos ? Path : Path.substr(slash + 1);
+}
+
+bool TCommandLine::WindowedByName(const std::string& ProgramPath, const std::vector<std::string>& Arguments) {
+  const std::string first = Arguments.empty() ? std::string() : Arguments[0];
+  return UpperExtension(first) != ".SCR" && UpperExtension(ProgramPath) == ".EXE";
+}
+
+std::string TCommandLine::ContainerFile(const std::string& OwnFile, const std::vector<std::string>& Arguments) {
+  if (FileNameOf(OwnFile) == EngineFileName) return Arguments.empty() ? std::string() : Arguments[0];
+  return OwnFile;
+}
+
 std::string TCommandLine::UpperExtension(const std::string& Path) {
-  const size_t slash = Path.find_last_of('/');
+  const size_t slash = Path.find_last_of(PathSeparators());
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const size_t dot = Path.find_last_of('.');
   if (dot == std::string::npos || dot < nameStart) return {};

@@ -34,6 +34,19 @@ public:
 
   // The upper-cased extension of a path's file name, with its ".", or empty.
   static std::string UpperExtension(const std::string& Path);
+  // The file name of a path, without its folder.
+  static std::string FileNameOf(const std::string& Path);
+
+  // The engine as shipped: it has no container of its own.
+  static constexpr const char* EngineFileName = "StandAloneScr.exe";
+  // The saver plays in an ordinary window when its first argument does not
+  // end in ".scr" and the program's own extension is ".exe": a ".scr" copy
+  // always runs full screen, a ".exe" copy windowed, and the engine as
+  // shipped full screen only for a ".scr" file.
+  static bool WindowedByName(const std::string& ProgramPath, const std::vector<std::string>& Arguments);
+  // The file with the container: the first argument for the engine as
+  // shipped (its own file name exactly "StandAloneScr.exe"), else OwnFile.
+  static std::string ContainerFile(const std::string& OwnFile, const std::vector<std::string>& Arguments);
 
 private:
   enum class TModeLetter { mlNone, mlPassword, mlPreview, mlSaver, mlConfig };

@@ -3,12 +3,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "os/OwnPath.h"
 #include "startup/TIniFileEditor.h"
 
 namespace velmora {
 
 std::string TSettings::SettingsFileName(const std::string& ExecutablePath) {
-  const size_t slash = ExecutablePath.find_last_of('/');
+  const size_t slash = ExecutablePath.find_last_of(PathSeparators());
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const size_t dot = ExecutablePath.find_last_of('.');
   // A leading "." marks a hidden file, not an extension.

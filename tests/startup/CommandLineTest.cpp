@@ -87,4 +87,33 @@ TEST(CommandLineTest, WindowArgument) {
   }
 }
 
+// Which file a saver plays and whether in a window: a ".scr" copy full
+// screen, a ".exe" copy windowed, the engine as shipped (no container of its
+// own) the file it is given, windowed unless that ends in ".scr".
+TEST(CommandLineTest, WindowedModeAndContainerFile) {
+  struct TCase {
+    const char* Own;
+    std::vector<std::string> Args;
+    bool Windowed;
+    const char* Container;
+  } cases[] = {
+      {"/s/Lake.scr", {"/s"}, false, "/s/Lake.scr"},
+      {"/s/Lake.scr", {}, false, "/s/Lake.scr"},
+      {"/s/Lake.exe", {}, true, "/s/Lake.exe"},
+      {"/s/Lake.EXE", {"/s"}, true, "/s/Lake.EXE"},
+      {"/s/Lake.exe", {"Other.SCR"}, false, "/s/Lake.exe"},
+      {"/e/StandAloneScr.exe", {"/s/Lake.scr"}, false, "/s/Lake.scr"},
+      {"/e/StandAloneScr.exe", {"/s/Lake.zqs"}, true, "/s/Lake.zqs"},
+      {"/e/StandAloneScr.exe", {}, true, ""},
+      // The engine's own name is compared exactly: another spelling is a saver copy.
+      {"/e/standalonescr.exe", {"/s/Lake.scr"}, false, "/e/standalonescr.exe"},
+      {"/e/StandAloneScr.exe.scr", {"/s/Lake.scr"}, false, "/e/StandAloneScr.exe.scr"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = std::string(c.Own) + (c.Args.empty() ? "" : " " + c.Args[0]);
+    EXPECT_EQ(TCommandLine::WindowedByName(c.Own, c.Args), c.Windowed) << shown;
+    EXPECT_EQ(TCommandLine::ContainerFile(c.Own, c.Args), c.Container) << shown;
+  }
+}
+
 }  // namespace

@@ -7,3 +7,12 @@ add_test(NAME WindowsRenderMatchesLinux
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/compare-render.sh ${CMAKE_BINARY_DIR} ${VELMORA_WINDOWS_BUILD})
 set_tests_properties(WindowsCoreTests WindowsRenderMatchesLinux PROPERTIES
   SKIP_RETURN_CODE 77 LABELS "windows" TIMEOUT 1800 RUN_SERIAL TRUE)
+
+# The Windows player under Wine: savers packed with it, looked at by
+# screenshots and driven by xdotool (skipped without it or without Wine).
+add_executable(test_windows_saver ${CMAKE_CURRENT_LIST_DIR}/SaverUnderWineTest.cpp)
+velmora_test_program(test_windows_saver)
+target_link_libraries(test_windows_saver PRIVATE velmora_test_support GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_windows_saver PRIVATE VELMORA_WINDOWS_BUILD="${VELMORA_WINDOWS_BUILD}")
+add_dependencies(test_windows_saver velmora-tool)
+velmora_discover_tests(test_windows_saver "windows")

@@ -13,4 +13,6 @@ std::string ExecutablePath() {
   return std::string(buffer.data(), size_t(n));
 }
 
+const char* PathSeparators() { return "/"; }
+
 }  // namespace velmora

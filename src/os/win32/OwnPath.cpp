@@ -19,4 +19,6 @@ std::string ExecutablePath() {
   return {};
 }
 
+const char* PathSeparators() { return "\\/"; }
+
 }  // namespace velmora

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "startup/TCommandLine.h"
+#include "startup/TSettings.h"
+
+using namespace velmora;
+
+namespace {
+
+// Windows paths end their folders with "\": a "." in a folder's name is no
+// extension, and the engine's own name is what follows the last "\".
+TEST(WindowsPathsTest, FoldersEndAtBackslashes) {
+  struct TCase {
+    const char* Path;
+    const char* Extension;
+    const char* Settings;
+  } cases[] = {
+      {"C:\\Savers\\Lake.scr", ".SCR", "C:\\Savers\\Lake.ini"},
+      {"C:\\My.Savers\\Lake", "", "C:\\My.Savers\\Lake.ini"},
+      {"C:\\My.Savers\\My.Lake.exe", ".EXE", "C:\\My.Savers\\My.Lake.ini"},
+      {"C:/mixed.dir\\Lake.EXE", ".EXE", "C:/mixed.dir\\Lake.ini"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TCommandLine::UpperExtension(c.Path), c.Extension) << c.Path;
+    EXPECT_EQ(TSettings::SettingsFileName(c.Path), c.Settings) << c.Path;
+  }
+  // A ".exe" folder does not make a program copy of a file without extension.
+  EXPECT_EQ(TCommandLine("C:\\x.exe\\Lake", {}).Mode(), TRunMode::rmConfig);
+  EXPECT_EQ(TCommandLine::FileNameOf("C:\\Program Files\\Velmora\\StandAloneScr.exe"), "StandAloneScr.exe");
+  EXPECT_EQ(TCommandLine::ContainerFile("C:\\Velmora\\StandAloneScr.exe", {"D:\\Lake.scr"}), "D:\\Lake.scr");
+  EXPECT_TRUE(TCommandLine::WindowedByName("C:\\Velmora\\StandAloneScr.exe", {"D:\\a.scr\\Lake.zqs"}));
+  EXPECT_FALSE(TCommandLine::WindowedByName("C:\\Velmora\\StandAloneScr.exe", {"D:\\a.exe\\Lake.scr"}));
+}
+
+}  // namespace
