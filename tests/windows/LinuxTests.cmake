@@ -8,11 +8,24 @@ add_test(NAME WindowsRenderMatchesLinux
 set_tests_properties(WindowsCoreTests WindowsRenderMatchesLinux PROPERTIES
   SKIP_RETURN_CODE 77 LABELS "windows" TIMEOUT 1800 RUN_SERIAL TRUE)
 
+# The Wine session of an end-to-end test of a Windows program (TWineSession).
+add_library(velmora_wine_session STATIC ${CMAKE_CURRENT_LIST_DIR}/TWineSession.cpp)
+target_include_directories(velmora_wine_session PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(velmora_wine_session PUBLIC velmora_test_support GTest::gtest)
+
 # The Windows player under Wine: savers packed with it, looked at by
 # screenshots and driven by xdotool (skipped without it or without Wine).
 add_executable(test_windows_saver ${CMAKE_CURRENT_LIST_DIR}/SaverUnderWineTest.cpp)
 velmora_test_program(test_windows_saver)
-target_link_libraries(test_windows_saver PRIVATE velmora_test_support GTest::gtest GTest::gtest_main)
+target_link_libraries(test_windows_saver PRIVATE velmora_wine_session GTest::gtest GTest::gtest_main)
 target_compile_definitions(test_windows_saver PRIVATE VELMORA_WINDOWS_BUILD="${VELMORA_WINDOWS_BUILD}")
 add_dependencies(test_windows_saver velmora-tool)
 velmora_discover_tests(test_windows_saver "windows")
+
+# A saver with JPEG content under Wine, against velmora-tool's frame.
+add_executable(test_windows_jpeg_saver ${CMAKE_CURRENT_LIST_DIR}/JpegSaverUnderWineTest.cpp)
+velmora_test_program(test_windows_jpeg_saver)
+target_link_libraries(test_windows_jpeg_saver PRIVATE velmora_wine_session GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_windows_jpeg_saver PRIVATE VELMORA_WINDOWS_BUILD="${VELMORA_WINDOWS_BUILD}")
+add_dependencies(test_windows_jpeg_saver velmora-tool)
+velmora_discover_tests(test_windows_jpeg_saver "windows")
