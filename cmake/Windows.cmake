@@ -13,7 +13,7 @@ set_target_properties(velmora-tool PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_B
 
 # The player: a GUI program (no console) with a wide entry point.
 add_executable(StandAloneScr WIN32 src/StandAloneScrWindows.cpp)
-target_link_libraries(StandAloneScr PRIVATE velmora_winsaver shell32)
+target_link_libraries(StandAloneScr PRIVATE velmora_winsaver velmora_winconfig shell32)
 # Stripped as it is linked: savers carry a copy of it (1.6 MB, not 16).
 target_link_options(StandAloneScr PRIVATE -municode -s)
 set_target_properties(StandAloneScr PROPERTIES OUTPUT_NAME StandAloneScr RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

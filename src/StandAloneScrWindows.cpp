@@ -5,6 +5,7 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "scene/TSceneAudio.h"
 #include "startup/TCommandLine.h"
 #include "startup/TInstanceGuard.h"
+#include "winconfig/WindowsModes.h"
 #include "winsaver/TfmStndAlneScr.h"
 
 using namespace velmora;
@@ -43,19 +45,11 @@ int RunSaver(const std::string& ownFile, const std::vector<std::string>& argumen
   return window.Run();
 }
 
-// "/C" (or no argument for a ".scr" copy): the configuration dialog; not on
-// this system yet, so it ends at once.
-int RunConfig() { return 0; }
-
-// "/P WINDOW": the still preview into the host's window; not yet.
-int RunPreview() { return 0; }
-
-// "/A WINDOW": the system's password change; not yet.
-int RunPassword() { return 0; }
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Messages reach stderr (when there is one) at once and in order.
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
   // The frames are shown pixel for pixel, never scaled by the system.
   ::SetProcessDPIAware();
   const std::string ownFile = ExecutablePath();
@@ -63,15 +57,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const TCommandLine commandLine(ownFile, arguments);
 
   // The password change runs without the guard.
-  if (commandLine.Mode() == TRunMode::rmPassword) return RunPassword();
+  if (commandLine.Mode() == TRunMode::rmPassword) return RunPasswordWindows(commandLine);
 
   TInstanceGuard guard;
   if (guard.Acquire() == TInstanceGuard::TResult::grAlreadyRunning) return 0;
 
   switch (commandLine.Mode()) {
     case TRunMode::rmSaver: return RunSaver(ownFile, arguments, guard);
-    case TRunMode::rmPreview: return RunPreview();
-    case TRunMode::rmConfig: return RunConfig();
+    case TRunMode::rmPreview: return RunPreviewWindows(ownFile, commandLine);
+    case TRunMode::rmConfig: return RunConfigWindows(ownFile);
     case TRunMode::rmPassword:
     case TRunMode::rmNothing: return 0;
   }

@@ -9,30 +9,32 @@
 
 #include "config/ConfigText.h"
 #include "project/CommonConst.h"
+#include "scene/ConfigTexts.h"
 
 namespace velmora {
 
 namespace {
 
-const char* const ClockCorners[] = {N_("Top Left"), N_("Top Right"), N_("Bottom Left"), N_("Bottom Right")};
+// A text of the shared table, translated.
+const char* Text(TConfigText Which) { return _(ConfigText(Which)); }
 
 }  // namespace
 
 TfmCOnfig::TfmCOnfig(TOptions Options)
     : Panel1(Gtk::ORIENTATION_VERTICAL, 8),
       RightColumn(Gtk::ORIENTATION_VERTICAL, 2),
-      Label5(_("Speed")),
+      Label5(Text(TConfigText::ctSpeed)),
       tbSpeed(Gtk::ORIENTATION_HORIZONTAL),
-      SpeedButton1(_("Reset")),
-      cbStretch(_("Stretch")),
-      cbProportional(_("Proportional")),
-      cbSound(_("Sound")),
-      cbMusic(_("Music")),
-      cbShowClock(_("Show Clock")),
-      CheckBox1(_("Auto Preview")),
+      SpeedButton1(Text(TConfigText::ctReset)),
+      cbStretch(Text(TConfigText::ctStretch)),
+      cbProportional(Text(TConfigText::ctProportional)),
+      cbSound(Text(TConfigText::ctSound)),
+      cbMusic(Text(TConfigText::ctMusic)),
+      cbShowClock(Text(TConfigText::ctShowClock)),
+      CheckBox1(Text(TConfigText::ctAutoPreview)),
       ButtonBox(Gtk::ORIENTATION_HORIZONTAL),
-      OK(_("OK")),
-      Button1(_("Cancel")),
+      OK(Text(TConfigText::ctOK)),
+      Button1(Text(TConfigText::ctCancel)),
       FOptions(std::move(Options)),
       FLogic({FOptions.ContainerFile, FOptions.SettingsFile, FOptions.ProgramFileName, FOptions.TempFolder}),
       FPreviewBitmap(PreviewWidth, PreviewHeight) {
@@ -45,7 +47,7 @@ TfmCOnfig::~TfmCOnfig() { FormClose(); }
 // ---- Layout ------------------------------------------------------------------
 
 void TfmCOnfig::BuildLayout() {
-  set_title(_("Configuration"));
+  set_title(Text(TConfigText::ctCaption));
   set_resizable(false);
   set_position(Gtk::WIN_POS_CENTER);
   set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
@@ -56,15 +58,15 @@ void TfmCOnfig::BuildLayout() {
   PreviewFrame.set_shadow_type(Gtk::SHADOW_IN);
   PreviewFrame.add(imgPreview);
   PreviewFrame.set_halign(Gtk::ALIGN_CENTER);
-  lblTitle.set_text(_("Title"));
-  lblTitle.set_markup("<b>" + Glib::Markup::escape_text(_("Title")) + "</b>");
+  lblTitle.set_text(Text(TConfigText::ctTitle));
+  lblTitle.set_markup("<b>" + Glib::Markup::escape_text(Text(TConfigText::ctTitle)) + "</b>");
   lblTitle.set_xalign(0);
   lblTitle.set_ellipsize(Pango::ELLIPSIZE_END);
   lblTitle.set_margin_start(4);
   lblTitle.set_margin_end(4);
   TitleFrame.set_shadow_type(Gtk::SHADOW_IN);
   TitleFrame.add(lblTitle);
-  lblDesc.set_text(_("Description"));
+  lblDesc.set_text(Text(TConfigText::ctDescription));
   lblDesc.set_xalign(0);
   lblDesc.set_yalign(0);
   lblDesc.set_line_wrap(true);
@@ -96,7 +98,7 @@ void TfmCOnfig::BuildLayout() {
   SpeedButton1.set_can_focus(false);
   SpeedButton1.set_halign(Gtk::ALIGN_CENTER);
   SpeedButton1.set_size_request(82, -1);
-  for (const char* corner : ClockCorners) cbClockPos.append(_(corner));
+  for (TConfigText corner : ClockCornerTexts) cbClockPos.append(Text(corner));
   cbClockPos.set_margin_start(22);
   RightColumn.set_border_width(6);
   RightColumn.pack_start(Label5, Gtk::PACK_SHRINK);
@@ -275,8 +277,7 @@ void TfmCOnfig::MyButton21Click() {
   try {
     FLogic.WriteSettings(ControlStates());
   } catch (const std::exception&) {
-    // TRANSLATORS: %s is the settings file's path.
-    ShowError(WithValue(_("Unable to write to %s"), FOptions.SettingsFile));
+    ShowError(WithValue(Text(TConfigText::ctUnableToWrite), FOptions.SettingsFile));
     return;
   }
   FormClose();
@@ -293,7 +294,7 @@ void TfmCOnfig::btnCancelClick() {
 void TfmCOnfig::ShowError(const std::string& Message) {
   // Shown without a nested main loop, so that the caller returns at once.
   FErrorBox = std::make_unique<Gtk::MessageDialog>(*this, Message, false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
-  FErrorBox->set_title(_("Error"));
+  FErrorBox->set_title(Text(TConfigText::ctError));
   FErrorBox->signal_response().connect([this](int) { FErrorBox->hide(); });
   FErrorBox->show();
 }

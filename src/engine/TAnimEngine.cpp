@@ -98,6 +98,12 @@ TRect TAnimEngine::WaveRows() const {
   return top < bottom ? TRect{0, top, FWidth, bottom} : TRect{};
 }
 
+void TAnimEngine::LostForeignMemory() {
+  if (!FWaveBitmap.PixelsBorrowed()) return;
+  FWaveBitmap.AbandonPixels();
+  if (FProject != nullptr) Prepare();
+}
+
 void TAnimEngine::SetWeather(bool on) {
   FWeatherOn = on;
   FDamageAll = true;

@@ -70,6 +70,17 @@ public:
   // The frame, in the wave bitmap. Valid until the next RenderFrame, Start,
   // SetWeather or destruction.
   TBitmap32& OutputBitmap() { return FWaveBitmap; }
+  // The frames from now on are composed straight in memory of the caller's
+  // (Width() * Height() words, rows back to back: a window surface's pixels,
+  // so that showing a frame copies nothing); the frame so far is copied
+  // there. nullptr: back into memory of the engine's own (copied). The memory
+  // must stay until the next call or the engine's end; a Start keeps it.
+  void RenderInto(TColor32* memory) { FWaveBitmap.MovePixels(memory); }
+  bool RendersIntoForeignMemory() const { return FWaveBitmap.PixelsBorrowed(); }
+  // The memory given to RenderInto went away without notice: the engine
+  // starts again in memory of its own, since the frames build on the one
+  // before.
+  void LostForeignMemory();
   // The rectangles of the frame that may differ from the frame before (they
   // may overlap): what the frame before drew over the waves and was put
   // back, the rows the wave pass writes, and what this frame drew over the

@@ -548,6 +548,70 @@ void DisplaceColumnSpan(const TSpan& s, const int32_t* offsets, int x0, int x1) 
   for (int x = x0; x < x1; ++x) DisplacePixel<kShift, false, false>(s, x, int64_t(s.Row) + offsets[x]);
 }
 
+// The widest spread of offsets among sixteen neighbouring columns that the
+// AVX-512 form takes: one load of each source row between the smallest and
+// the largest. A smooth wave spreads one or two; wider groups (a short wave
+// of a large amplitude) take the one-column loop.
+constexpr int kMaxGroupSpread = 3;
+
+// GCC 12's AVX-512 intrinsics start some results from an undefined value,
+// which its uninitialised-use check reports falsely.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+// Sixteen layer entries as 32-bit lanes.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i SixteenLayers(const int8_t* layers) {
+  return _mm512_cvtepi8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(layers)));
+}
+
+// Columns a .. b - 1 of DisplaceColumnSpanUnclamped, sixteen at a time with
+// AVX-512: for each offset d among the group's, the sixteen pixels and layer
+// entries of source row r + d (shifted S columns to the left) are loaded at
+// once and taken where a column has offset d and both layer checks hold; the
+// other columns are written back with their own value (their pixels are
+// this thread's alone). Returns the first column not done.
+template <bool kShift>
+__attribute__((target("avx512f,avx512bw"))) int ColumnGroups512(const TSpan& s, const int32_t* offsets, int a,
+                                                                 int b) {
+  const ptrdiff_t width = ptrdiff_t(s.Width), target = ptrdiff_t(s.Row) * width;
+  const ptrdiff_t shifted = target - (kShift ? s.Shift : 0);
+  const __m512i layer = _mm512_set1_epi32(s.Layer);
+  int x = a;
+  for (; x + 16 <= b; x += 16) {
+    const __m512i offset = _mm512_loadu_si512(offsets + x);
+    const int low = _mm512_reduce_min_epi32(offset), high = _mm512_reduce_max_epi32(offset);
+    if (high - low > kMaxGroupSpread) {
+      for (int i = x; i < x + 16; ++i) {
+        const ptrdiff_t source = shifted + ptrdiff_t(offsets[i]) * width + i;
+        const bool inLayer = !kShift || s.Layers[shifted + i] == s.Layer;
+        if (inLayer && s.Layers[source] == s.Layer) s.Target[target + i] = s.Source[source];
+      }
+      continue;
+    }
+    // With a shift, the layer of the shifted column in row r.
+    const __mmask16 own =
+        kShift ? _mm512_cmpeq_epi32_mask(SixteenLayers(s.Layers + shifted + x), layer) : __mmask16(0xFFFF);
+    TColor32* out = s.Target + target + x;
+    __m512i pixels = _mm512_loadu_si512(out);
+    for (int d = low; d <= high; ++d) {
+      const ptrdiff_t source = shifted + ptrdiff_t(d) * width + x;
+      const __mmask16 here = _mm512_mask_cmpeq_epi32_mask(own, offset, _mm512_set1_epi32(d));
+      const __mmask16 take = _mm512_mask_cmpeq_epi32_mask(here, SixteenLayers(s.Layers + source), layer);
+      // A plain load and a blend: a masked load that merges waits on the one before.
+      __m512i row = _mm512_loadu_si512(s.Source + source);
+      asm("" : "+v"(row));  // kept apart from the blend
+      pixels = _mm512_mask_mov_epi32(pixels, take, row);
+    }
+    _mm512_storeu_si512(out, pixels);
+  }
+  return x;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 // DisplaceColumnSpan where no offset reaches past the picture's top or
 // bottom: with a shift, the columns whose shifted column needs no clamping
 // (S <= x <= LastColumn + S) index the source as for no shift, S columns to
@@ -559,10 +623,11 @@ void DisplaceColumnSpanUnclamped(const TSpan& s, const int32_t* offsets, int x0,
   if constexpr (kShift) DisplaceColumnSpan<true>(s, offsets, x0, a);
   const ptrdiff_t width = ptrdiff_t(s.Width), target = ptrdiff_t(s.Row) * width;
   const ptrdiff_t shifted = target - (kShift ? s.Shift : 0);
+  const int start = VectorLevel() >= TVectorLevel::Avx512 ? ColumnGroups512<kShift>(s, offsets, a, b) : a;
   // Two columns an iteration: measured an eighth faster than one (and than
   // four or eight) on the bench's column-wave scenes.
 #pragma GCC unroll 2
-  for (int x = a; x < b; ++x) {
+  for (int x = start; x < b; ++x) {
     const ptrdiff_t source = shifted + ptrdiff_t(offsets[x]) * width + x;
     const bool inLayer = !kShift || s.Layers[shifted + x] == s.Layer;
     if (inLayer && s.Layers[source] == s.Layer) s.Target[target + x] = s.Source[source];

@@ -162,6 +162,17 @@ public:
   const TColor32* ScanLine(int y) const {
     return FBits.data() + static_cast<size_t>(y) * static_cast<size_t>(FWidth);
   }
+  // The pixels move into memory of the caller's (Width * Height words, rows
+  // back to back, e.g. a window surface's), so that what is drawn lands there
+  // without a copy; nullptr: back into memory of the bitmap's own. The
+  // pixels are copied across either way. The memory must stay until the next
+  // MovePixels, a SetSize to another size, an Assign of another size or the
+  // bitmap's end; copies of the bitmap have memory of their own.
+  void MovePixels(TColor32* memory) { FBits.MoveTo(memory); }
+  bool PixelsBorrowed() const { return FBits.Borrowed(); }
+  // The borrowed memory went away: memory of the bitmap's own, all 0, in its
+  // place (nothing is read from the old).
+  void AbandonPixels() { FBits.Abandon(); }
   // Unchecked single pixel access (the position must lie inside).
   TColor32 Pixel(int x, int y) const { return ScanLine(y)[x]; }
   void SetPixel(int x, int y, TColor32 c) { ScanLine(y)[x] = c; }

@@ -29,7 +29,7 @@ TPixelBuffer& TPixelBuffer::operator=(const TPixelBuffer& other) {
   if (&other == this) return *this;
   if (other.FCount != FCount) {
     uint32_t* data = AllocateWords(other.FCount);
-    FreeZeroed(FData);
+    Release();
     FData = data;
     FCount = other.FCount;
   }
@@ -38,17 +38,27 @@ TPixelBuffer& TPixelBuffer::operator=(const TPixelBuffer& other) {
 }
 
 TPixelBuffer::TPixelBuffer(TPixelBuffer&& other) noexcept
-    : FData(std::exchange(other.FData, nullptr)), FCount(std::exchange(other.FCount, 0)) {}
+    : FData(std::exchange(other.FData, nullptr)),
+      FCount(std::exchange(other.FCount, 0)),
+      FOwned(std::exchange(other.FOwned, true)) {}
 
 TPixelBuffer& TPixelBuffer::operator=(TPixelBuffer&& other) noexcept {
   if (&other == this) return *this;
-  FreeZeroed(FData);
+  Release();
   FData = std::exchange(other.FData, nullptr);
   FCount = std::exchange(other.FCount, 0);
+  FOwned = std::exchange(other.FOwned, true);
   return *this;
 }
 
-TPixelBuffer::~TPixelBuffer() { FreeZeroed(FData); }
+TPixelBuffer::~TPixelBuffer() { Release(); }
+
+// Frees the block when it is this buffer's own; borrowed memory is its owner's.
+void TPixelBuffer::Release() {
+  if (FOwned) FreeZeroed(FData);
+  FData = nullptr;
+  FOwned = true;
+}
 
 void TPixelBuffer::Reset(size_t count) {
   if (count == FCount) {
@@ -56,15 +66,29 @@ void TPixelBuffer::Reset(size_t count) {
     return;
   }
   uint32_t* data = AllocateWords(count);
-  FreeZeroed(FData);
+  Release();
   FData = data;
   FCount = count;
 }
 
 void TPixelBuffer::Clear() {
-  FreeZeroed(FData);
-  FData = nullptr;
+  Release();
   FCount = 0;
+}
+
+void TPixelBuffer::MoveTo(uint32_t* memory) {
+  if (memory == FData || FCount == 0 || (memory == nullptr && FOwned)) return;
+  uint32_t* target = memory != nullptr ? memory : AllocateWords(FCount);
+  std::memcpy(target, FData, FCount * sizeof(uint32_t));
+  Release();
+  FData = target;
+  FOwned = memory == nullptr;
+}
+
+void TPixelBuffer::Abandon() {
+  if (FOwned) return;
+  FData = AllocateWords(FCount);
+  FOwned = true;
 }
 
 }  // namespace velmora

@@ -19,8 +19,20 @@ public:
   ~TPixelBuffer();
 
   // count words, all 0 (the old contents are gone); throws std::bad_alloc.
+  // A borrowed block of another count is let go (not freed) for one of its own.
   void Reset(size_t count);
   void Clear();
+
+  // The words move into memory of the caller's (size() words, e.g. a window
+  // surface's pixels): copied there, then used in place of this buffer's
+  // own block, which is freed. The caller frees that memory itself, after
+  // the next MoveTo, Reset to another count, Clear or the end of this
+  // buffer. nullptr: back into a block of this buffer's own (copied).
+  void MoveTo(uint32_t* memory);
+  bool Borrowed() const { return !FOwned; }
+  // The borrowed memory is gone (its words unreadable): a block of this
+  // buffer's own, all 0, takes its place.
+  void Abandon();
 
   uint32_t* data() { return FData; }
   const uint32_t* data() const { return FData; }
@@ -29,8 +41,11 @@ public:
   uint32_t* end() { return FData + FCount; }
 
 private:
+  void Release();
+
   uint32_t* FData = nullptr;
   size_t FCount = 0;
+  bool FOwned = true;
 };
 
 }  // namespace velmora

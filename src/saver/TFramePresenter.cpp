@@ -16,6 +16,12 @@ bool Covers(const TBitmap32& frame, int x, int y, int width, int height) {
 
 int Pitch(const TBitmap32& frame) { return frame.Width() * static_cast<int>(sizeof(TColor32)); }
 
+// 32-bit pixels whose word is 0x??RRGGBB, as TBitmap32's.
+bool SameWords(const SDL_Surface* surface) {
+  const Uint32 format = surface->format->format;
+  return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
 }  // namespace
 
 void TFramePresenter::PrepareHints(bool Always) {
@@ -38,7 +44,7 @@ TFramePresenter::~TFramePresenter() {
 }
 
 const char* TFramePresenter::RendererName() const {
-  if (!FRenderer) return "surface";
+  if (!FRenderer) return FLastDirect ? "surface, frames composed in it" : "surface";
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(FRenderer, &info) != 0) return "";
   return info.name;
@@ -58,9 +64,46 @@ void TFramePresenter::EnsureTexture(int width, int height) {
   FTextureHeight = height;
 }
 
+TColor32* TFramePresenter::SurfacePixels(int Width, int Height) {
+  if (FRenderer) return nullptr;
+  SDL_Surface* surface = SDL_GetWindowSurface(FWindow);
+  FDirectPixels = nullptr;
+  if (!surface || SDL_MUSTLOCK(surface) || !SameWords(surface) || surface->w != Width || surface->h != Height ||
+      surface->pitch != Width * static_cast<int>(sizeof(TColor32)))
+    return nullptr;
+  FDirectPixels = surface->pixels;
+  return static_cast<TColor32*>(surface->pixels);
+}
+
+bool TFramePresenter::SurfaceChanging() const {
+  if (FRenderer || !FLastSurface) return false;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(FWindow, &width, &height);
+  return width != FLastWidth || height != FLastHeight;
+}
+
 void TFramePresenter::Present(const TBitmap32& frame, int x, int y, const std::vector<TRect>* Damage) {
+  FLastDirect = false;
   if (!FRenderer) {
+    const bool inSurface = FDirectPixels != nullptr && frame.Bits() == FDirectPixels;
     SDL_Surface* surface = SDL_GetWindowSurface(FWindow);
+    if (inSurface && (!surface || surface->pixels != FDirectPixels)) {
+      // SDL made a new surface and freed the one the frame was composed in.
+      FDirectPixels = nullptr;
+      FDirectLost = true;
+      FWholeNext = true;
+      return;
+    }
+    if (inSurface && x == 0 && y == 0) {
+      const bool whole = FWholeNext || surface != FLastSurface;
+      FWholeNext = false;
+      FLastSurface = surface;
+      FLastWidth = surface->w;
+      FLastHeight = surface->h;
+      FLastDirect = true;
+      PresentDirect(whole ? nullptr : Damage);
+      return;
+    }
     const bool whole = !Damage || FWholeNext || !surface || surface != FLastSurface || surface->w != FLastWidth ||
                        surface->h != FLastHeight;
     FWholeNext = false;
@@ -83,6 +126,19 @@ void TFramePresenter::Present(const TBitmap32& frame, int x, int y, const std::v
     SDL_RenderCopy(FRenderer, FTexture, nullptr, &target);
   }
   SDL_RenderPresent(FRenderer);
+}
+
+// The frame is the surface: nothing to copy, only the X server told what
+// changed (everything without Damage).
+void TFramePresenter::PresentDirect(const std::vector<TRect>* Damage) {
+  if (!Damage) {
+    SDL_UpdateWindowSurface(FWindow);
+    return;
+  }
+  if (Damage->empty()) return;
+  FRects.clear();
+  for (const TRect& r : *Damage) FRects.push_back(SDL_Rect{r.Left, r.Top, r.Width(), r.Height()});
+  SDL_UpdateWindowSurfaceRects(FWindow, FRects.data(), static_cast<int>(FRects.size()));
 }
 
 // Only the damaged rectangles: the frame's part of each copied, the rest of it

@@ -10,6 +10,7 @@
 // SDL_RENDER_DRIVER (or its hint), a streaming texture of that renderer.
 #include <SDL.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/TBitmap32.h"
@@ -40,13 +41,31 @@ public:
   // frame was not shown).
   void RequestWhole() { FWholeNext = true; }
 
-  // The renderer's name ("opengl", ...), or "surface" for the window surface.
+  // Where a frame of Width x Height covers the window unscaled, it can be
+  // composed straight in the window surface's memory, and Present then only
+  // tells the X server which rectangles changed: the surface's pixels when
+  // it is that size with 32-bit 0x??RRGGBB pixels, rows back to back (no
+  // renderer); nullptr otherwise. They stay until SurfaceChanging().
+  TColor32* SurfacePixels(int Width, int Height);
+  // Whether SDL makes a new surface at the next look at it (the window's size
+  // changed), freeing the old one's memory: a frame in it must move out
+  // before the next Present or SurfacePixels.
+  bool SurfaceChanging() const;
+  // Whether the last Present found the frame's memory gone with the
+  // surface it was in (nothing was shown): once, then false.
+  bool TakeDirectFrameLost() { return std::exchange(FDirectLost, false); }
+  // Whether the last Present showed a frame that lives in the surface.
+  bool LastWasDirect() const { return FLastDirect; }
+
+  // The renderer's name ("opengl", ...), or "surface" for the window surface
+  // ("surface, frames composed in it" when the last frame lived in it).
   const char* RendererName() const;
 
 private:
   void EnsureTexture(int width, int height);
   void PresentOnSurface(SDL_Surface* surface, const TBitmap32& frame, int x, int y);
   void PresentDamage(SDL_Surface* surface, const TBitmap32& frame, int x, int y, const std::vector<TRect>& Damage);
+  void PresentDirect(const std::vector<TRect>* Damage);
 
   SDL_Window* FWindow = nullptr;
   SDL_Renderer* FRenderer = nullptr;  // none: the window surface
@@ -58,6 +77,10 @@ private:
   int FLastWidth = 0;
   int FLastHeight = 0;
   bool FWholeNext = true;
+  // The surface pixels last handed out by SurfacePixels.
+  void* FDirectPixels = nullptr;
+  bool FDirectLost = false;
+  bool FLastDirect = false;
   std::vector<SDL_Rect> FRects;
 };
 

@@ -273,6 +273,8 @@ void TfmStndAlneScr::FitFrameToWorkArea() {
 // (SDL may report the screen's size for a window marked full screen).
 void TfmStndAlneScr::PlaceInHostWindow() {
   if (!FHackWindow) FHackWindow = std::make_unique<THackWindow>(*FStart.HackWindow, 10000, &CloseRequested);
+  // The frame moves out of the surface that goes with the window.
+  if (FRunner) FRunner->RenderInto(nullptr);
   FPresenter.reset();
   if (FWindow) SDL_DestroyWindow(FWindow);  // a foreign window: SDL leaves the X window alone
   FWindow = nullptr;
@@ -325,6 +327,7 @@ bool TfmStndAlneScr::AppIdle() {
   }
   try {
     const double start = FTiming.On ? NowMs() : 0;
+    PointOutput();
     if (!FRunner->Frame()) return false;
     const double rendered = FTiming.On ? NowMs() : 0;
     const double presentCpu = FTiming.On ? ThreadCpuMs() : 0;
@@ -375,10 +378,30 @@ void TfmStndAlneScr::WaitForEvent() {
   }
 }
 
+// Where the frame covers the window unscaled, the engine composes it
+// straight in the window surface, so that showing it copies nothing. Before
+// SDL makes a new surface (the window's size changed), the frame moves out of
+// the old one, whose memory goes with it.
+void TfmStndAlneScr::PointOutput() {
+  if (!FPresenter || !FRunner->Started()) return;
+  if (FPresenter->SurfaceChanging()) FRunner->RenderInto(nullptr);
+  TColor32* pixels = nullptr;
+  if (FRunner->FrameIsOutput()) {
+    const TBitmap32& output = FRunner->Engine().OutputBitmap();
+    pixels = FPresenter->SurfacePixels(output.Width(), output.Height());
+  }
+  FRunner->RenderInto(pixels);
+}
+
 void TfmStndAlneScr::PresentFrame() {
+  // Events handled during the frame may have changed the window's size.
+  if (FPresenter->SurfaceChanging()) FRunner->RenderInto(nullptr);
   const TPresentation frame = FRunner->Presentation();
   // Only what changed since the frame before.
   FPresenter->Present(*frame.Bitmap, frame.X, frame.Y, &FRunner->Damage());
+  // SDL freed the surface the frame was in without the size changing: the
+  // scene starts again in memory of its own.
+  if (FPresenter->TakeDirectFrameLost()) FRunner->RenderInto(nullptr, TSceneRunner::TMemoryFate::mfGone);
 }
 
 // Handles every pending event; false once the window has closed.

@@ -83,6 +83,7 @@ private:
   bool FollowHostWindow();
   bool AppIdle();
   void WaitForEvent();
+  void PointOutput();
   void PresentFrame();
   bool ProcessMessages();
   void HandleEvent(const SDL_Event& event);

@@ -138,6 +138,9 @@ void TSceneRunner::SetSpeed(int32_t Percent) {
 }
 
 void TSceneRunner::Reshape(TOutputKind Kind, int Width, int Height) {
+  // The old output's memory is still there; the host points the engine at
+  // the new one when the frame covers it.
+  RenderInto(nullptr);
   FDamageAll = true;
   FKind = Kind;
   FWidth = Width;
@@ -289,6 +292,21 @@ bool TSceneRunner::UpdateSounds() {
 }
 
 // ---- Presenting --------------------------------------------------------------
+
+bool TSceneRunner::FrameIsOutput() const {
+  if (!FEngine || FKind != TOutputKind::okFullScreen) return false;
+  const TBitmap32& frame = FEngine->WaveBitmap();
+  return frame.Width() == FWidth && frame.Height() == FHeight;
+}
+
+void TSceneRunner::RenderInto(TColor32* Memory, TMemoryFate OldMemory) {
+  if (!FEngine) return;
+  if (OldMemory == TMemoryFate::mfGone && FEngine->RendersIntoForeignMemory()) {
+    FEngine->LostForeignMemory();
+    FDamageAll = true;
+  }
+  FEngine->RenderInto(FrameIsOutput() ? Memory : nullptr);
+}
 
 TPresentation TSceneRunner::Presentation() {
   const TBitmap32& frame = FEngine->OutputBitmap();

@@ -150,6 +150,22 @@ public:
   // and for a window (its frame is stretched).
   const std::vector<TRect>& Damage() const { return FDamage; }
 
+  // Full screen, where the frame covers the output unscaled (Stretch, or a
+  // picture of the output's size): the frames can be composed straight in the
+  // output's memory (RenderInto).
+  bool FrameIsOutput() const;
+  // Whether the memory the engine renders into is going away.
+  enum class TMemoryFate { mfStays, mfGone };
+  // The engine composes the frames from now on straight in Memory, the
+  // output's Width x Height words, rows back to back (a window surface's
+  // pixels), when FrameIsOutput(); the frame so far is copied there. nullptr
+  // (or an output the frame does not cover): back into memory of the
+  // engine's own, the frame copied out of the old memory, which must still
+  // be there; mfGone when it is not (the engine then starts again). The
+  // memory must stay until the next call, a Reshape, or Close.
+  void RenderInto(TColor32* Memory, TMemoryFate OldMemory = TMemoryFate::mfStays);
+  bool RendersIntoOutput() const { return FEngine && FEngine->RendersIntoForeignMemory(); }
+
   // Stops the music and sounds, deletes the sound and project files, ends the
   // engine and the project. The unpacked pictures and the folder stay until
   // CleanUp.

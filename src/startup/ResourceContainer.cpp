@@ -66,6 +66,11 @@ public:
   void Close() {
     std::FILE* file = FFile;
     FFile = nullptr;
+    // The last bytes are written here. The flush is checked on its own: the
+    // Windows C library's fclose may report success after a flush that
+    // failed (a full disk), which would leave a short file unnoticed.
+    errno = 0;
+    if (std::fflush(file) != 0 && FError == 0) FError = errno != 0 ? errno : EIO;
     if (std::fclose(file) != 0 && FError == 0) FError = errno != 0 ? errno : EIO;
     if (FError == 0) return;
     Remove();

@@ -1,8 +1,8 @@
 #include "startup/TSettings.h"
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
+#include "os/FileAccess.h"
 #include "os/OwnPath.h"
 #include "startup/TIniFileEditor.h"
 
@@ -18,10 +18,16 @@ std::string TSettings::SettingsFileName(const std::string& ExecutablePath) {
 }
 
 void TSettings::ReadFromFile(const std::string& FileName, bool MusicDefault) {
-  std::ifstream in(FileName, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  ReadFromDocument(TIniDocument(text.str()), MusicDefault);
+  // Through the system's own opening, which takes the UTF-8 name on every
+  // system (the standard stream would read it in the ANSI code page on Windows).
+  std::string text;
+  if (std::FILE* file = OpenFileForReading(FileName)) {
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+  }
+  ReadFromDocument(TIniDocument(text), MusicDefault);
 }
 
 void TSettings::ReadFromDocument(const TIniDocument& Document, bool MusicDefault) {

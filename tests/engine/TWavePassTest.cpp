@@ -438,6 +438,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MixedCase{"RowWaves", 97, 83, {1, 0, 1, 0, 1, 0}, true, false, false, true, 0, 360},
                       MixedCase{"JitterAndShift", 120, 90, {0, 1, 0, 1, 1, 0}, true, true, true, true, 6, 360},
                       MixedCase{"ColumnWaves", 80, 70, {2, 3, 4, 5, 2, 3}, true, false, true, true, 3, 360},
+                      // Wide runs of smooth column waves: groups of neighbouring columns whose offsets differ little.
+                      MixedCase{"WideColumnWaves", 211, 72, {2, 3, 4, 5, 3, 2}, false, false, true, true, 0, 360},
                       MixedCase{"NoWaveOn", 64, 64, {0, 1, 2, 3, 4, 5}, false, true, true, false, 4, 360},
                       MixedCase{"OddDirections", 71, 77, {-1, 6, 9, -4, 1, 3}, true, true, false, true, 5, 360},
                       MixedCase{"ShortWaveLength", 90, 60, {1, 3, 0, 5, 1, 2}, true, true, true, true, 2, 90},

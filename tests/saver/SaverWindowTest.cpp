@@ -7,14 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
-
+#include "CursorLook.h"
 #include "SaverFiles.h"
 #include "SaverSession.h"
 #include "TestSupport.h"
@@ -64,33 +63,6 @@ public:
   TPlayerFolder dir;
 };
 
-// Whether the pointer's cursor on the display shows no pixel at all.
-bool CursorInvisible(const TXSession& x) {
-  // A busy server may refuse a connection for a moment: try again a while.
-  Display* display = nullptr;
-  const auto end = Clock::now() + 5s;
-  while (!(display = XOpenDisplay(x.Display().c_str())) && Clock::now() < end) std::this_thread::sleep_for(50ms);
-  if (!display) return false;
-  bool invisible = false;
-  if (XFixesCursorImage* cursor = XFixesGetCursorImage(display)) {
-    invisible = true;
-    for (int i = 0; i < cursor->width * cursor->height; ++i)
-      if (cursor->pixels[i] >> 24) invisible = false;
-    XFree(cursor);
-  }
-  XCloseDisplay(display);
-  return invisible;
-}
-
-bool CursorInvisibleWithin(const TXSession& x, std::chrono::milliseconds timeout) {
-  const auto end = Clock::now() + timeout;
-  while (!CursorInvisible(x)) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
-
 struct TFullScreenCase {
   const char* Name;
   int Width, Height;
@@ -130,6 +102,41 @@ TEST_F(SaverWindowTest, FullScreenShowsTheRenderedFrameWithoutWindowManager) {
 }
 
 TEST_F(SaverWindowTest, FullScreenShowsTheRenderedFrameUnderOpenbox) { FullScreenShowsTheRenderedFrame(*this, true); }
+
+// Where the frame covers the screen unscaled, the engine composes it straight
+// in the window surface (the saver's timing report names the way it showed
+// the frames); the screen is the rendered frame either way.
+TEST_F(SaverWindowTest, AFrameThatCoversTheScreenIsComposedInTheWindowSurface) {
+  struct TCase {
+    const char* Name;
+    int Width, Height;
+    bool Stretch;
+    const char* RenderOptions;
+    bool InSurface;
+  };
+  const TCase cases[] = {
+      {"stretched to the screen", 200, 150, true, "--size 320x240 --stretch", true},
+      {"a picture of the screen's size", ScreenWidth, ScreenHeight, false, "--size 320x240", true},
+      {"smaller picture, not stretched: copied, centred on black", 200, 150, false, "--size 320x240", false},
+  };
+  TXSession x(ScreenWidth, ScreenHeight, false, dir.Path().string());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string saver = MakeSaver("Lake.scr", c.Width, c.Height);
+    WriteSettings("Lake.scr", c.Stretch, false);
+    const TRgb expected = dir.RenderedFrame(saver, c.RenderOptions);
+    std::map<std::string, std::string> env = dir.Env(&x);
+    env["VELMORA_TIMING"] = "1";
+    TProcess p({saver, "/S"}, env, dir / "saver.log");
+    ASSERT_FALSE(x.WaitWindow(Title).empty()) << Log();
+    EXPECT_EQ(dir.ShotDifferences(x, "root", expected, "surface.png"), 0);
+    x.Run("xdotool key a");
+    EXPECT_EQ(p.WaitExit(5s), 0);
+    const std::string log = Log();
+    EXPECT_NE(log.find("renderer surface"), std::string::npos) << log;
+    EXPECT_EQ(log.find("frames composed in it") != std::string::npos, c.InSurface) << log;
+  }
+}
 
 // Each action is given to a fresh saver; "ends" says whether it must close it.
 TEST_F(SaverWindowTest, InputRules) {

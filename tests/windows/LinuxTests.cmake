@@ -13,11 +13,24 @@ add_library(velmora_wine_session STATIC ${CMAKE_CURRENT_LIST_DIR}/TWineSession.c
 target_include_directories(velmora_wine_session PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(velmora_wine_session PUBLIC velmora_test_support GTest::gtest)
 
+# The Windows dialog, "/P" and "/A" under Wine and Xvfb (WinConfigTest.cpp),
+# each test in a Wine prefix of its own; skipped without the Windows build.
+add_executable(test_winconfig ${CMAKE_CURRENT_LIST_DIR}/WinConfigTest.cpp)
+velmora_test_program(test_winconfig)
+target_link_libraries(test_winconfig PRIVATE velmora_scene velmora_wine_session GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_winconfig PRIVATE VELMORA_WINDOWS_BUILD="${VELMORA_WINDOWS_BUILD}"
+  WINCONFIG_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}")
+gtest_discover_tests(test_winconfig DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS windows TIMEOUT 900 RUN_SERIAL TRUE)
+
 # The Windows player under Wine: savers packed with it, looked at by
 # screenshots and driven by xdotool (skipped without it or without Wine).
+# The cursor over the saver is read through XFixes.
+pkg_check_modules(WINDOWS_TEST_XFIXES REQUIRED IMPORTED_TARGET x11 xfixes)
 add_executable(test_windows_saver ${CMAKE_CURRENT_LIST_DIR}/SaverUnderWineTest.cpp)
 velmora_test_program(test_windows_saver)
-target_link_libraries(test_windows_saver PRIVATE velmora_wine_session GTest::gtest GTest::gtest_main)
+target_link_libraries(test_windows_saver PRIVATE velmora_wine_session GTest::gtest GTest::gtest_main
+  PkgConfig::WINDOWS_TEST_XFIXES)
 target_compile_definitions(test_windows_saver PRIVATE VELMORA_WINDOWS_BUILD="${VELMORA_WINDOWS_BUILD}")
 add_dependencies(test_windows_saver velmora-tool)
 velmora_discover_tests(test_windows_saver "windows")

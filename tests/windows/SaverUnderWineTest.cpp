@@ -17,16 +17,20 @@
 #include <thread>
 #include <vector>
 
+#include "FullDisk.h"
 #include "TProcess.h"
 #include "TWineSession.h"
 #include "TXSession.h"
 #include "TestSupport.h"
+#include "saver/CursorLook.h"
 #include "saver/SaverSession.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using saversession::CursorInvisible;
+using saversession::CursorInvisibleWithin;
 using saversession::Differences;
 using saversession::ReadRgb;
 using saversession::TRgb;
@@ -197,8 +201,10 @@ TEST_F(SaverUnderWineTest, FullScreenShowsTheRenderedFrameAsTheSettingsAsk) {
     Start("Still.scr", {"/S"});
     EXPECT_EQ(ScreenUntilEqual(expected), 0) << Log();
     EXPECT_TRUE(fs::exists(temp / "Still.scr" / "ZQTemp.zqp"));
+    EXPECT_TRUE(CursorInvisibleWithin(*x, 10s)) << "the cursor is hidden over the saver";
     x->Run("xdotool key space");
     EXPECT_EQ(saver->WaitExit(60s), 0) << Log();
+    EXPECT_FALSE(CursorInvisible(*x)) << "the cursor is back";
     EXPECT_TRUE(TempEntries().empty()) << testing::PrintToString(TempEntries());
   }
 }
@@ -257,6 +263,7 @@ TEST_F(SaverUnderWineTest, ProgramCopyPlaysInACentredWindowThatStretches) {
   EXPECT_GT(Y + height, top + 200);
 
   x->Run("xdotool mousemove 400 300 click 1 key space");
+  EXPECT_FALSE(CursorInvisible(*x)) << "a window keeps its cursor";
   Move(100, 100);
   Move(300, 350);
   // Dragging the bottom-right corner 100 pixels right and 80 down.
@@ -274,30 +281,62 @@ TEST_F(SaverUnderWineTest, ProgramCopyPlaysInACentredWindowThatStretches) {
   EXPECT_TRUE(TempEntries().empty()) << testing::PrintToString(TempEntries());
 }
 
-// A saver file that is not there: one message box titled with the
-// application's title naming the file, nothing unpacked, and the instance
-// guard given up while the box is up, so that another saver plays meanwhile;
-// that one, closed from outside (taskkill sends WM_CLOSE), ends in order and
-// leaves nothing. The box's OK ends the first with a non-zero exit code.
-TEST_F(SaverUnderWineTest, ASetUpErrorIsOneBoxThatKeepsNoOtherSaverFromPlaying) {
+// Set-up errors: one message box titled with the application's title, the
+// problem in it and on stderr naming the file, nothing left in the temporary
+// folder, and the instance guard given up while the box is up, so that
+// another saver plays meanwhile (closed from outside: taskkill sends
+// WM_CLOSE, an orderly end that leaves nothing either). The box's OK ends
+// the failed start with a non-zero exit code.
+TEST_F(SaverUnderWineTest, ASetUpErrorIsOneBoxThatLeavesNothingAndBlocksNoOtherSaver) {
   fs::copy_file(engine, dir / "StandAloneScr.exe");
-  TProcess failing({"wine", dir / "StandAloneScr.exe", dir / "Missing.scr"}, env, dir / "failing.log");
-  const std::string box = x->WaitWindow("Velmora Screensaver", 90s);
-  ASSERT_FALSE(box.empty()) << "no message box; " << testsupport::ReadText(dir / "failing.log");
-  EXPECT_NE(testsupport::ReadText(dir / "failing.log").find("Missing.scr"), std::string::npos)
-      << testsupport::ReadText(dir / "failing.log");
-  EXPECT_TRUE(TempEntries().empty()) << testing::PrintToString(TempEntries());
+  // The saver without the last 3000 bytes of its container.
+  std::vector<uint8_t> bytes = testsupport::ReadBytes(dir / "Still.scr");
+  bytes.resize(bytes.size() - 3000);
+  testsupport::WriteBytes(dir / "Short.scr", bytes);
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Argv;
+    const char* Told;
+    bool FullDisk;
+  } cases[] = {
+      {"the engine given a file that is not there", {dir / "StandAloneScr.exe", dir / "Missing.scr"}, "Missing.scr",
+       false},
+      {"a saver cut short", {dir / "Short.scr", "/S"}, "cut short", false},
+      {"a full temporary folder", {dir / "Still.scr", "/S"}, "No space left", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<testsupport::TFullDisk> full;
+    if (c.FullDisk) {
+      full = std::make_unique<testsupport::TFullDisk>(temp.string(), 64);
+      if (!full->SkipReason().empty()) {
+        std::printf("skipped \"%s\": %s\n", c.Name, full->SkipReason().c_str());
+        continue;
+      }
+      full->Fill("filler");
+    }
+    std::vector<std::string> argv{"wine"};
+    argv.insert(argv.end(), c.Argv.begin(), c.Argv.end());
+    TProcess failing(argv, env, dir / "failing.log");
+    const std::string box = x->WaitWindow("Velmora Screensaver", 90s);
+    ASSERT_FALSE(box.empty()) << "no message box; " << testsupport::ReadText(dir / "failing.log");
+    const std::string told = testsupport::ReadText(dir / "failing.log");
+    EXPECT_NE(told.find(c.Told), std::string::npos) << told;
+    EXPECT_EQ(TempEntries(), std::vector<std::string>(c.FullDisk ? 1 : 0, "filler"));
 
-  Start("Still.scr", {"/S"});
-  EXPECT_EQ(ScreenUntilEqual(Rendered("--size 800x600 --stretch")), 0) << Log();
-  EXPECT_EQ(Wine("wine taskkill /im Still.scr"), 0);
-  EXPECT_EQ(saver->WaitExit(60s), 0) << Log();
-  EXPECT_TRUE(TempEntries().empty()) << testing::PrintToString(TempEntries());
+    if (!c.FullDisk) {
+      Start("Still.scr", {"/S"});
+      EXPECT_EQ(ScreenUntilEqual(Rendered("--size 800x600 --stretch")), 0) << Log();
+      EXPECT_EQ(Wine("wine taskkill /im Still.scr"), 0);
+      EXPECT_EQ(saver->WaitExit(60s), 0) << Log();
+      EXPECT_TRUE(TempEntries().empty()) << testing::PrintToString(TempEntries());
+    }
 
-  EXPECT_TRUE(failing.Running());
-  // No window manager: the box is given the keyboard focus directly.
-  x->Run("xdotool windowfocus " + box + " key Return");
-  EXPECT_EQ(failing.WaitExit(60s), 1) << testsupport::ReadText(dir / "failing.log");
+    EXPECT_TRUE(failing.Running());
+    // No window manager: the box is given the keyboard focus directly.
+    x->Run("xdotool windowfocus " + box + " key Return");
+    EXPECT_EQ(failing.WaitExit(60s), 1) << testsupport::ReadText(dir / "failing.log");
+  }
 }
 
 }  // namespace
