@@ -79,12 +79,17 @@ package: configure
 	cd $(BUILD) && cpack -G DEB
 
 # The Windows programs, cross-compiled with MinGW-w64 into build-windows/
-# (installs the cross compiler and Wine first when they are missing).
+# (installs the cross compiler and Wine first when they are missing), and the
+# demo's Windows savers build-windows/demo/Lake.scr and Lake.exe, made and
+# packed by the Linux build's programs.
 WINDOWS_BUILD ?= build-windows
-windows:
+windows: deps
 	@bash scripts/install-deps.sh --windows
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVELMORA_BUILD_BENCH=OFF
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) -j $(JOBS) --target velmora-tool velmora-demo-scene
+	@bash demo/make-demo.sh $(BUILD) $(WINDOWS_BUILD)/demo $(WINDOWS_BUILD)/StandAloneScr.exe
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz $(WINDOWS_BUILD)

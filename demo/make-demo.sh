@@ -3,15 +3,19 @@
 # by velmora-demo-scene, the gull's animated GIF assembled by ImageMagick, a
 # gull's call made by sox and a short looping tune made by sox and stored as
 # OGG by ffmpeg; then velmora-tool make-project and pack make OUT/Lake.scr and
-# OUT/Lake.exe. The scene's inputs stay in OUT/scene as an example.
-#   demo/make-demo.sh BUILD [OUT]
+# OUT/Lake.exe. The scene's inputs stay in OUT/scene as an example. ENGINE is
+# the player the savers carry (default BUILD/StandAloneScr.stripped; the
+# Windows build's StandAloneScr.exe makes Windows savers, packed by the Linux
+# velmora-tool all the same).
+#   demo/make-demo.sh BUILD [OUT [ENGINE]]
 set -euo pipefail
 if [[ $# -lt 1 || $1 == --help ]]; then
-  echo "Usage: demo/make-demo.sh BUILD [OUT]   (OUT defaults to BUILD/demo)"
+  echo "Usage: demo/make-demo.sh BUILD [OUT [ENGINE]]   (OUT defaults to BUILD/demo, ENGINE to BUILD/StandAloneScr.stripped)"
   [[ $# -ge 1 ]] && exit 0 || exit 2
 fi
 build=$(cd "$1" && pwd)
 out=${2:-$build/demo}
+engine=${3:-$build/StandAloneScr.stripped}
 here=$(cd "$(dirname "$0")" && pwd)
 scene=$out/scene
 mkdir -p "$out"
@@ -46,4 +50,4 @@ echo "demo: making the project and the saver"
 cp "$here/Lake.ini" "$scene/Lake.ini"
 "$build/velmora-tool" make-project "$scene/Lake.ini" --out "$scene/Lake.zqp"
 "$build/velmora-tool" pack "$scene/Lake.zqp" --out "$out/Lake.scr" --exe \
-  --engine "$build/StandAloneScr.stripped" --music "$scene/lake-music.ogg" --music-volume 60 --sound-volume 80
+  --engine "$engine" --music "$scene/lake-music.ogg" --music-volume 60 --sound-volume 80

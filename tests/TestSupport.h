@@ -16,11 +16,17 @@ public:
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& Path() const { return FPath; }
-  std::string operator/(const std::string& name) const { return (FPath / name).string(); }
+  // The name of a file in it, UTF-8 as the product's strings are on every system.
+  std::string operator/(const std::string& name) const;
 
 private:
   std::filesystem::path FPath;
 };
+
+// A UTF-8 name as a path, and back (Windows' narrow paths are in its ANSI
+// code page instead; the product's names are UTF-8 everywhere).
+std::filesystem::path PathOf(const std::string& utf8);
+std::string Utf8Of(const std::filesystem::path& path);
 
 // Path of a committed fixture file under tests/fixtures.
 std::string Fixture(const std::string& name);

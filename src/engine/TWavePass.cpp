@@ -35,7 +35,7 @@ inline int32_t EffectiveJitter(int32_t jitter) { return jitter > 0 ? jitter : 0;
 }  // namespace
 
 TWavePass::TWavePass() : FPool(std::make_unique<TWorkerPool>(1)) {
-  for (int i = 0; i <= 360; ++i) FCosTable[static_cast<size_t>(i)] = static_cast<double>(std::cos(i * Pi / 180.0L));
+  for (int i = 0; i <= 360; ++i) FCosTable[static_cast<size_t>(i)] = velmora::DegCos(i);
   for (int k = -359; k <= 359; ++k) FDegCosTable[static_cast<size_t>(k + 359)] = DegCos(k);
   FBands = {0, 0};
 }

@@ -10,9 +10,11 @@ TWorkerPool::TWorkerPool(int threadCount) : FThreadCount(std::max(1, threadCount
 }
 
 TWorkerPool::~TWorkerPool() {
-  FStopping.store(true, std::memory_order_release);
-  FGeneration.fetch_add(1, std::memory_order_acq_rel);
-  FGeneration.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FStopping = true;
+  }
+  FStart.notify_all();
   for (std::thread& helper : FHelpers) helper.join();
 }
 
@@ -26,29 +28,32 @@ void TWorkerPool::Run(TJob job, void* context) {
     job(context, 0);
     return;
   }
-  FJob = job;
-  FContext = context;
-  FPending.store(FThreadCount - 1, std::memory_order_relaxed);
-  // The release of the new generation publishes the job to the helpers.
-  FGeneration.fetch_add(1, std::memory_order_release);
-  FGeneration.notify_all();
-  job(context, 0);
-  for (int left = FPending.load(std::memory_order_acquire); left != 0;
-       left = FPending.load(std::memory_order_acquire)) {
-    FPending.wait(left, std::memory_order_acquire);
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FJob = job;
+    FContext = context;
+    FPending = FThreadCount - 1;
+    ++FGeneration;
   }
+  FStart.notify_all();
+  job(context, 0);
+  std::unique_lock<std::mutex> lock(FMutex);
+  FDone.wait(lock, [this] { return FPending == 0; });
 }
 
 void TWorkerPool::HelperLoop(int part) {
   uint32_t seen = 0;  // the generation at construction, before any Run
+  std::unique_lock<std::mutex> lock(FMutex);
   for (;;) {
-    FGeneration.wait(seen, std::memory_order_acquire);
-    uint32_t now = FGeneration.load(std::memory_order_acquire);
-    if (now == seen) continue;  // spurious wake
-    seen = now;
-    if (FStopping.load(std::memory_order_acquire)) return;
-    FJob(FContext, part);
-    if (FPending.fetch_sub(1, std::memory_order_acq_rel) == 1) FPending.notify_one();
+    FStart.wait(lock, [&] { return FStopping || FGeneration != seen; });
+    if (FStopping) return;
+    seen = FGeneration;
+    TJob job = FJob;
+    void* context = FContext;
+    lock.unlock();
+    job(context, part);
+    lock.lock();
+    if (--FPending == 0) FDone.notify_one();
   }
 }
 

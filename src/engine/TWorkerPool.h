@@ -1,10 +1,10 @@
 #pragma once
 // A fixed set of helper threads that run one job split into parts, the caller
-// taking part 0 itself. Dispatch and completion go through atomics (no mutex,
-// no allocation), so a frame can use it on every call.
-#include <atomic>
+// taking part 0 itself. Dispatch and completion go through one mutex and two
+// condition variables (no allocation), so a frame can use it on every call.
+#include <condition_variable>
 #include <cstdint>
-#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -33,11 +33,16 @@ private:
   void HelperLoop(int part);
 
   int FThreadCount;
+  // Everything below FMutex is read and written under it. std::atomic::wait
+  // is not used: libstdc++ 12 without a futex (MinGW) can lose its wake-ups.
+  std::mutex FMutex;
+  std::condition_variable FStart;  // a new generation or the end
+  std::condition_variable FDone;   // the last helper finished its part
   TJob FJob = nullptr;
   void* FContext = nullptr;
-  std::atomic<uint32_t> FGeneration{0};
-  std::atomic<int> FPending{0};
-  std::atomic<bool> FStopping{false};
+  uint32_t FGeneration = 0;
+  int FPending = 0;
+  bool FStopping = false;
   std::vector<std::thread> FHelpers;
 };
 

@@ -48,9 +48,19 @@ inline int64_t RoundInline(long double value) {
 constexpr int64_t Div(int64_t a, int64_t b) { return a / b; }
 constexpr int64_t Rem(int64_t a, int64_t b) { return a % b; }
 
-// Cosine of an angle in degrees, computed in extended precision, delivered as double.
+// Cosine of an angle in degrees, computed in extended precision, delivered as
+// double. The angle is first folded into [0, 90] degrees by the cosine's
+// symmetries (exact in degrees), and 0 and 90 give exactly 1 and 0: the C
+// libraries round cos near its zeros differently (MinGW's cosl gives
+// -2.71e-20 for 90 degrees, glibc's -2.51e-20), elsewhere in the fold they
+// deliver the same doubles, so every system gets the same table.
 inline double DegCos(long double degrees) {
-  return static_cast<double>(std::cos(degrees * Pi / 180.0L));
+  long double d = std::fabs(std::fmod(degrees, 360.0L));
+  if (d > 180.0L) d = 360.0L - d;
+  const bool negate = d > 90.0L;
+  if (negate) d = 180.0L - d;
+  const long double c = d == 0.0L ? 1.0L : d == 90.0L ? 0.0L : std::cos(d * Pi / 180.0L);
+  return static_cast<double>(negate ? -c : c);
 }
 
 }  // namespace velmora

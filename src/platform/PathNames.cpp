@@ -26,7 +26,7 @@ std::string UpperAscii(std::string_view text) {
 std::string ExeFolder() {
   const std::string path = ExecutablePath();
   if (path.empty()) return "./";
-  size_t slash = path.rfind('/');
+  size_t slash = path.find_last_of(PathSeparators());
   return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
 

@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-// The running executable's folder, with a trailing "/".
+// The running executable's folder, with its trailing separator.
 std::string ExeFolder();
 
 // The part after the last "\", "/" or ":" (the whole name when there is none).

@@ -11,12 +11,16 @@ namespace velmora {
 
 TMyStream::TMyStream(const std::string& FileName) {
   std::string reason;
+  static const char* const FolderReason = "it is a folder, not a file";
   FFile.reset(OpenFileForReading(FileName, &reason));
+  // Windows refuses to open a folder ("Access denied"): name what it is, as
+  // the check after an open does elsewhere.
+  if (!FFile && PathInfo(FileName).Kind == TFileKind::fkFolder) reason = FolderReason;
   if (!FFile) throw std::runtime_error("Cannot open file \"" + FileName + "\": " + reason);
   const TFileInfo info = OpenFileInfo(FFile.get());
   if (info.Kind != TFileKind::fkRegular)
     throw std::runtime_error("Cannot open file \"" + FileName + "\": " +
-                             (info.Kind == TFileKind::fkFolder ? "it is a folder, not a file" : "not a regular file"));
+                             (info.Kind == TFileKind::fkFolder ? FolderReason : "not a regular file"));
   FSize = info.Size;
 }
 

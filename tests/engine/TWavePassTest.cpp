@@ -75,7 +75,33 @@ TEST(WavePassTables, CosTableHoldsWholeDegreesAndTableCosFoldsTheSign) {
   EXPECT_EQ(pass.TableCos(420), pass.CosTable(60));
   EXPECT_EQ(pass.TableCos(-780), pass.CosTable(60));
   EXPECT_EQ(pass.TableCos(359.5L), pass.CosTable(0));  // Round(359.5) = 360 -> 0
-  EXPECT_EQ(TWavePass::DegCos(90.0L), static_cast<double>(cosl(3.14159265358979323846264338327950288L / 2)));
+}
+
+// The cosines the waves and the rain take are the same doubles on every
+// system: exact at the multiples of 90 degrees (where the C libraries round
+// differently: 90 degrees gave -2.71e-20 on Windows, -2.51e-20 on Linux),
+// and elsewhere the doubles glibc's cosl gives, folded by symmetry.
+TEST(WavePassTables, CosinesAreTheSameDoublesOnEverySystem) {
+  struct Case {
+    long double Degrees;
+    double Cos;
+  };
+  const Case cases[] = {
+      {90, 0.0},       {-90, 0.0},      {270, 0.0},      {-270, 0.0},    {450, 0.0},
+      {0, 1.0},        {360, 1.0},      {-720, 1.0},     {180, -1.0},    {-540, -1.0},
+      // Where MinGW's cosl differs from glibc's in the last bits of its long double.
+      {63, 0x1.d0e2e2b44de01p-2},      {-63, 0x1.d0e2e2b44de01p-2},    {117, -0x1.d0e2e2b44de01p-2},
+      {70, 0x1.5e3a8748a0bf5p-2},      {290, 0x1.5e3a8748a0bf5p-2},    {89, 0x1.1df0b2b89dd1ep-6},
+      {74, 0x1.1a40add328e29p-2},      {-286, 0x1.1a40add328e29p-2},   {88, 0x1.1de58c9f7dc27p-5},
+  };
+  TWavePass pass;
+  for (const Case& c : cases) {
+    EXPECT_EQ(TWavePass::DegCos(c.Degrees), c.Cos) << static_cast<double>(c.Degrees) << " degrees";
+    const long double whole = c.Degrees < 0 ? -c.Degrees : c.Degrees;
+    if (whole <= 360) {
+      EXPECT_EQ(pass.CosTable(static_cast<int>(whole)), c.Cos) << static_cast<double>(whole) << " degrees";
+    }
+  }
 }
 
 TEST(WavePassTables, LayerMapAndRowRangesFollowTheMask) {

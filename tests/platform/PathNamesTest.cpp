@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "os/OwnPath.h"
 #include "platform/PathNames.h"
 
 using namespace velmora;
@@ -16,7 +19,12 @@ TEST(PathNames, BareNamesFoldersAndExtensionsOfStoredNames) {
   }
 }
 
-TEST(PathNames, ExeFolderEndsInASlashAndUpperAsciiLeavesOtherBytes) {
-  EXPECT_EQ(ExeFolder().back(), '/');
+// The program's own folder, ended by the system's separator ("\\" on Windows,
+// whose paths have no "/" to find).
+TEST(PathNames, ExeFolderIsTheProgramsFolderAndUpperAsciiLeavesOtherBytes) {
+  const std::string folder = ExeFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_NE(std::string(PathSeparators()).find(folder.back()), std::string::npos) << folder;
+  EXPECT_EQ(folder + BareFileName(ExecutablePath()), ExecutablePath());
   EXPECT_EQ(UpperAscii("abz-\xC3\xA9Q"), "ABZ-\xC3\xA9Q");
 }

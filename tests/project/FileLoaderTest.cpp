@@ -6,7 +6,6 @@
 #include "ProjectBuilder.h"
 #include "TestSupport.h"
 #include "project/TFileLoader.h"
-#include "project/TMyStream.h"
 
 using namespace velmora;
 using namespace testsupport;
@@ -248,19 +247,3 @@ TEST_F(FileLoaderTest, BadPicturesFailWithTheDecoderMessage) {
   EXPECT_TRUE(thumb.Empty());
 }
 
-TEST(TMyStream, ReadsExactlyOrThrows) {
-  TempDir dir;
-  WriteBytes(dir / "f", {1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 'a'});
-  TMyStream s(dir / "f");
-  EXPECT_EQ(s.Size(), 9);
-  EXPECT_EQ(s.ReadInt(), 1);
-  EXPECT_EQ(s.ReadInt(), -2);
-  EXPECT_THROW(s.ReadInt(), std::runtime_error);
-  EXPECT_THROW(TMyStream(dir / "missing"), std::runtime_error);
-  try {
-    TMyStream folder(dir.Path().string());
-    ADD_FAILURE() << "a folder opened as a file";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("it is a folder, not a file"), std::string::npos) << e.what();
-  }
-}

@@ -19,6 +19,7 @@
 
 #include "FullDisk.h"
 #include "TProcess.h"
+#include "TWineSession.h"
 #include "TXSession.h"
 #include "TestSupport.h"
 #include "saver/CursorLook.h"
@@ -39,17 +40,13 @@ using testsupport::TXSession;
 constexpr int ScreenWidth = 800, ScreenHeight = 600;
 constexpr const char* Title = "Still Lake";
 
-bool HaveProgram(const std::string& name) { return testsupport::Run("command -v " + name + " >/dev/null").ExitCode == 0; }
-
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 class SaverUnderWineTest : public ::testing::Test {
 protected:
   void SetUp() override {
     engine = fs::path(VELMORA_WINDOWS_BUILD) / "StandAloneScr.exe";
-    if (!fs::exists(engine)) GTEST_SKIP() << "no " << engine << " (make windows builds it)";
-    for (const char* program : {"wine", "wineboot", "wineserver", "xdotool"})
-      if (!HaveProgram(program)) GTEST_SKIP() << program << " is not installed (scripts/install-deps.sh --windows)";
+    VELMORA_REQUIRE_WINE({engine});
     x = std::make_unique<TXSession>(ScreenWidth, ScreenHeight, false, dir.Path().string());
     env = x->Env();
     env["WINEPREFIX"] = dir / "prefix";

@@ -14,6 +14,7 @@
 #include "ContainerBuilder.h"
 #include "ProjectBuilder.h"
 #include "TProcess.h"
+#include "TWineSession.h"
 #include "TXSession.h"
 #include "TestSupport.h"
 #include "platform/TBitmap32.h"
@@ -99,10 +100,7 @@ int LargestDifference(const std::vector<uint8_t>& rgb, const TBitmap32& picture)
 class WinConfigTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!fs::exists(RunProgram) || !fs::exists(DriverProgram))
-      GTEST_SKIP() << "no Windows build of the dialog in " << WindowsTests << " (make windows builds it)";
-    if (testsupport::Run("command -v wine wineboot wineserver > /dev/null").ExitCode != 0)
-      GTEST_SKIP() << "Wine is not installed (scripts/install-deps.sh --windows)";
+    VELMORA_REQUIRE_WINE({RunProgram, DriverProgram});
     fs::create_directory(dir / "logs");
     x = std::make_unique<TXSession>(1024, 768, false, dir / "logs");
     env = x->Env();
@@ -461,7 +459,7 @@ TEST_F(WinConfigTest, ADamagedSaverIsToldByTheDialogAndEndsThePreview) {
 // ---- The saver program itself -------------------------------------------------------
 
 TEST_F(WinConfigTest, TheSaverProgramRunsTheDialogThePreviewAndThePasswordChange) {
-  if (!fs::exists(WindowsEngine)) GTEST_SKIP() << "no " << WindowsEngine << " (make windows builds it)";
+  VELMORA_REQUIRE_WINE({WindowsEngine});
   const std::string saver = WriteBlockSaver(dir.Path().string(), "", false, WindowsEngine);
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, std::vector<std::string>{"/c"}, std::vector<std::string>{"/c:4242"}}) {

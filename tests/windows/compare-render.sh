@@ -6,20 +6,25 @@
 #    PNG and GIF objects moving over it): every frame must be equal pixel for
 #    pixel. 2. The demo's landscape (its JPEG background): the mean and the
 #    largest difference of a channel are printed. Exit 0 when the first
-#    is equal, 1 when not, 77 (skipped) without a Windows build or Wine.
+#    is equal, 1 when not, 77 (skipped; 1 under VELMORA_REQUIRE_WINDOWS=1)
+#    without a Windows build or Wine.
 set -uo pipefail
+# Where the Windows tests must run (CI sets VELMORA_REQUIRE_WINDOWS=1), a
+# missing Windows build or Wine fails them instead of skipping them.
+skip=77 why=skipped
+[ "${VELMORA_REQUIRE_WINDOWS:-}" = 1 ] && skip=1 why="failed (VELMORA_REQUIRE_WINDOWS=1)"
 
 build=$(cd "${1:-build}" && pwd)
 windows=$(cd "${2:-build-windows}" 2>/dev/null && pwd) || true
 here=$(cd "$(dirname "$0")" && pwd)
 fixtures=$here/../fixtures
 if [ -z "$windows" ] || [ ! -x "$windows/velmora-tool.exe" ]; then
-  echo "compare-render: skipped: no velmora-tool.exe in ${2:-build-windows} (make windows builds it)"
-  exit 77
+  echo "compare-render: $why: no velmora-tool.exe in ${2:-build-windows} (make windows builds it)"
+  exit $skip
 fi
 if ! command -v wine > /dev/null; then
-  echo "compare-render: skipped: Wine is not installed (scripts/install-deps.sh --windows)"
-  exit 77
+  echo "compare-render: $why: Wine is not installed (scripts/install-deps.sh --windows)"
+  exit $skip
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-compare-XXXXXX")

@@ -5,22 +5,25 @@
 # Wine prefix, the sound servers and every file live in one temporary folder
 # that is removed afterwards, with the wineserver stopped, however the run ends.
 # Exit 0 when every test passes, 1 when one fails, 77 (skipped) when the
-# Windows build, Wine or PulseAudio is missing.
+# Windows build, Wine or PulseAudio is missing (1 under
+# VELMORA_REQUIRE_WINDOWS=1, where the Windows tests must run, as in CI).
 #   tests/windows/run-audio-tests.sh BUILD_WINDOWS TEST_PROGRAM [gtest options...]
 set -uo pipefail
+skip=77 why=skipped
+[ "${VELMORA_REQUIRE_WINDOWS:-}" = 1 ] && skip=1 why="failed (VELMORA_REQUIRE_WINDOWS=1)"
 
 build=${1:-build-windows}
 program=${2:?the test program}
 shift 2 || true
 player=$build/tests/winaudio-play.exe
 if [ ! -f "$player" ]; then
-  echo "run-audio-tests: skipped: no $player (make windows builds it)"
-  exit 77
+  echo "run-audio-tests: $why: no $player (make windows builds it)"
+  exit $skip
 fi
 for tool in wine wineserver pulseaudio Xvfb xdotool; do
   if ! command -v $tool > /dev/null; then
-    echo "run-audio-tests: skipped: $tool is not installed (scripts/install-deps.sh --windows)"
-    exit 77
+    echo "run-audio-tests: $why: $tool is not installed (scripts/install-deps.sh --windows)"
+    exit $skip
   fi
 done
 
