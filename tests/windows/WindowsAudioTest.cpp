@@ -121,6 +121,7 @@ public:
     FEnv = FX->Env();
     FEnv["HOME"] = home.string();
     FEnv["XDG_RUNTIME_DIR"] = runtime.string();
+    BootPrefix();
     FServer = std::make_unique<TProcess>(
         std::vector<std::string>{"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "-L",
                                  "module-native-protocol-unix auth-anonymous=1 socket=" + FSocket, "-L",
@@ -156,6 +157,24 @@ public:
   }
 
   testsupport::TXSession& X() { return *FX; }
+
+  // The prefix (WINEPREFIX, given by run-audio-tests.sh) starts on this X
+  // server: Wine keeps its desktop on the display it booted with, and a later
+  // program on another display can make no window. Without a window manager a
+  // window that closes would stall for 2 s (Managed=N); the wineserver stays
+  // up between the tests' programs.
+  void BootPrefix() {
+    const std::vector<std::vector<std::string>> steps = {
+        {"wineboot", "-i"},
+        {"wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N", "/f"}};
+    for (const auto& step : steps)
+      if (TProcess(step, FEnv, FDir / "boot.log").Wait() != 0)
+        throw std::runtime_error("the Wine prefix did not start (" + step[0] + "): " +
+                                 testsupport::ReadText(FDir / "boot.log"));
+    // Tells the running wineserver to stay (its exit code says nothing more).
+    TProcess({"wineserver", "-p"}, FEnv, "/dev/null").Wait();
+  }
+
   // What a Wine program needs to show its windows and play to this server.
   std::map<std::string, std::string> Env() const {
     auto env = FEnv;

@@ -45,12 +45,7 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-wineboot -i > /dev/null 2>&1 || { echo "run-audio-tests: the Wine prefix did not start"; exit 1; }
-# Without a window manager a window that closes would stall for 2 s.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1
-# Kept up between the tests' Wine programs (a cold start takes seconds).
-wineserver -p
-
+# The test program boots the prefix on its own X server.
 set -m
 "$program" "$@" &
 tests=$!
