@@ -1,6 +1,7 @@
 # One static library per folder of src/, in a fixed order from the bottom up:
 #
 #   os -> platform -> objects -> project -> engine -> startup -> scene -> x11 -> saver -> config
+#   (on Windows: ... -> scene -> winaudio -> winsaver -> winconfig)
 #
 # velmora_library(<folder> [USES <folder>...] [LIBRARIES <target>...]) builds
 # src/<folder>/*.cpp into velmora_<folder>. A folder may use only folders made
