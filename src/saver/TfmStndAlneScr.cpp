@@ -5,14 +5,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
-#include <mutex>
-#include <set>
 
 #include <unistd.h>
 
 #include "os/CpuTime.h"
 #include "saver/TErrorBox.h"
 #include "scene/FrameLayout.h"
+#include "scene/TellOnce.h"
 #include "startup/TCommandLine.h"
 #include "startup/TSettings.h"
 #include "startup/TempFolders.h"
@@ -39,14 +38,6 @@ constexpr int SignalLookMs = 100;
 bool CloseRequested() { return GCloseRequested != 0; }
 
 std::string FileNameOf(const std::string& path) { return TCommandLine::FileNameOf(path); }
-
-// Messages of the object list go to stderr, each one once.
-void TellOnce(const std::string& message) {
-  static std::mutex lock;
-  static std::set<std::string> told;
-  std::lock_guard<std::mutex> guard(lock);
-  if (told.insert(message).second) std::fprintf(stderr, "%s\n", message.c_str());
-}
 
 double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
-#include <set>
 #include <stdexcept>
 
 #include "os/win32/WideText.h"
 #include "scene/FrameLayout.h"
+#include "scene/TellOnce.h"
 #include "startup/TCommandLine.h"
 #include "startup/TSettings.h"
 
@@ -18,14 +17,6 @@ namespace velmora {
 namespace {
 
 constexpr const wchar_t* WindowClassName = L"VelmoraSaverWindow";
-
-// Messages of the object list go to stderr, each one once.
-void TellOnce(const std::string& message) {
-  static std::mutex lock;
-  static std::set<std::string> told;
-  std::lock_guard<std::mutex> guard(lock);
-  if (told.insert(message).second) std::fprintf(stderr, "%s\n", message.c_str());
-}
 
 void RegisterWindowClass() {
   static bool registered = false;
